@@ -1,0 +1,44 @@
+# The front door: `make demo` and `make test` install what is missing, build
+# every target and run the demo or every test.
+JOBS ?= 2
+CMAKE_GEN = -G Ninja
+BUILD = build
+
+.PHONY: all deps build native win64 win32 fuzz demo test clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+build: deps native win64 win32
+
+native:
+	@cmake -S . -B $(BUILD)/native $(CMAKE_GEN) >/dev/null
+	@cmake --build $(BUILD)/native -j $(JOBS)
+
+win64:
+	@cmake -S . -B $(BUILD)/win64 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+	@cmake --build $(BUILD)/win64 -j $(JOBS)
+
+win32:
+	@cmake -S . -B $(BUILD)/win32 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	@cmake --build $(BUILD)/win32 -j $(JOBS)
+
+# Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# libFuzzer targets, built with clang.
+fuzz:
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DVOK_FUZZ=ON -DVOK_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+demo: build
+	@sh scripts/demo.sh $(BUILD)
+
+# One CTest run over every build: the native tests, the sanitizer and fuzz
+# runs, and the Windows programs under Wine.
+test: build fuzz
+	@printf 'subdirs("native")\nsubdirs("fuzz")\nsubdirs("win64")\n' > $(BUILD)/CTestTestfile.cmake
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,192 @@
+#include "archive/disk_file.h"
+
+#include "common/error_state.h"
+#include "common/strings.h"
+
+namespace {
+
+const int kOpenFileSlots = 256;
+DiskFile* openFiles[kOpenFileSlots];
+int closingAll = 0;
+
+}  // namespace
+
+DiskFile::DiskFile() : handle_(os::kInvalidFile), newFile_(false), reportErrors_(true), closeCount_(0) {
+  name_[0] = 0;
+  wideName_[0] = 0;
+}
+
+DiskFile::~DiskFile() {
+  if (isOpen()) {
+    if (newFile_) closeAndDelete();
+    else close();
+  }
+}
+
+void DiskFile::takeNames(const char* name, const WideChar* wideName) {
+  if (wideName != nullptr) {
+    wideCopyMax(wideName_, wideName, kPathCapacity - 1);
+    wideName_[kPathCapacity - 1] = 0;
+  } else {
+    wideName_[0] = 0;
+  }
+  if (name != nullptr) {
+    copyBounded(name_, name, kPathCapacity - 1);
+    name_[kPathCapacity - 1] = 0;
+  } else if (!os::wideToAnsi(wideName_, name_, kPathCapacity)) {
+    name_[0] = 0;
+  }
+}
+
+void DiskFile::registerOpen() {
+  for (DiskFile*& slot : openFiles) {
+    if (slot == nullptr) {
+      slot = this;
+      return;
+    }
+  }
+  // All slots taken: the file is simply not registered.
+}
+
+void DiskFile::unregister() {
+  for (DiskFile*& slot : openFiles)
+    if (slot == this) slot = nullptr;
+}
+
+bool DiskFile::open(const char* name, const WideChar* wideName, bool writable, bool shareWrite) {
+  const os::FileHandle file = os::openFile(name, wideName, writable, shareWrite);
+  if (file == os::kInvalidFile) return false;
+  handle_ = file;
+  newFile_ = false;
+  takeNames(name, wideName);
+  registerOpen();
+  return true;
+}
+
+bool DiskFile::openReported(const char* name, const WideChar* wideName) {
+  if (open(name, wideName, false, false)) return true;
+  char shown[kPathCapacity];
+  if (name != nullptr) copyBounded(shown, name, kPathCapacity - 1), shown[kPathCapacity - 1] = 0;
+  else if (wideName == nullptr || !os::wideToAnsi(wideName, shown, kPathCapacity)) shown[0] = 0;
+  reportOpenFailure(shown);
+  return false;
+}
+
+bool DiskFile::create(const char* name, const WideChar* wideName) {
+  const os::FileHandle file = os::createFile(name, wideName);
+  if (file == os::kInvalidFile) return false;
+  handle_ = file;
+  newFile_ = true;
+  takeNames(name, wideName);
+  registerOpen();
+  return true;
+}
+
+bool DiskFile::createReported(const char* name, const WideChar* wideName) {
+  if (create(name, wideName)) return true;
+  errorState().setCode(kExitCannotCreate);
+  char shown[kPathCapacity];
+  if (name != nullptr) copyBounded(shown, name, kPathCapacity - 1), shown[kPathCapacity - 1] = 0;
+  else if (wideName == nullptr || !os::wideToAnsi(wideName, shown, kPathCapacity)) shown[0] = 0;
+  reportCreateFailure(shown);
+  return false;
+}
+
+bool DiskFile::close() {
+  if (!isOpen()) {
+    closeCount_++;
+    return true;
+  }
+  const bool closed = os::closeFile(handle_);
+  // While closeAll runs, a file whose close failed stays in the table.
+  if (closed || closingAll == 0) unregister();
+  handle_ = os::kInvalidFile;
+  if (!closed && reportErrors_) fileCloseFailed(name_);
+  closeCount_++;
+  return closed;
+}
+
+bool DiskFile::closeAndDelete() {
+  if (isOpen()) close();
+  return os::deleteFile(name_, wideName_);
+}
+
+int DiskFile::read(void* buffer, int count) {
+  const int result = os::readFile(handle_, buffer, count);
+  if (result == -1 && reportErrors_) {
+    if (!retryRead(name_)) fileReadFailed(name_);
+  }
+  return result;
+}
+
+uint8_t DiskFile::readByte() {
+  uint8_t byte = 0;
+  if (read(&byte, 1) != 1) return 0;
+  return byte;
+}
+
+void DiskFile::write(const void* buffer, int count) {
+  if (count == 0) return;
+  for (;;) {
+    int written = 0;
+    if (os::writeFile(handle_, buffer, count, &written)) return;
+    if (!reportErrors_) return;
+    if (!retryWrite(name_)) fileWriteFailed(name_);
+    // Retry: move back over a partial write and write the whole block again.
+    if (written > 0 && written < count) seek(-written, os::kSeekCurrent);
+  }
+}
+
+bool DiskFile::seek(int64_t offset, int origin) {
+  if (!isOpen()) return true;
+  if (offset < 0 && origin != os::kSeekBegin) {
+    const int64_t base = origin == os::kSeekCurrent ? tell() : length();
+    offset += base;
+    origin = os::kSeekBegin;
+  }
+  if (os::seekFile(handle_, offset, origin, nullptr)) return true;
+  if (reportErrors_) fileSeekFailed(name_);
+  return false;
+}
+
+int64_t DiskFile::tell() {
+  int64_t position = 0;
+  if (os::seekFile(handle_, 0, os::kSeekCurrent, &position)) return position;
+  if (reportErrors_) fileSeekFailed(name_);
+  return -1;
+}
+
+int64_t DiskFile::length() {
+  const int64_t saved = tell();
+  int64_t end = 0;
+  if (!os::seekFile(handle_, 0, os::kSeekEnd, &end)) {
+    if (reportErrors_) fileSeekFailed(name_);
+    return -1;
+  }
+  seek(saved, os::kSeekBegin);
+  return end;
+}
+
+void DiskFile::preallocate(int64_t size) {
+  if (os::seekFile(handle_, size, os::kSeekBegin, nullptr)) os::truncateFile(handle_);
+  seek(0, os::kSeekBegin);
+}
+
+bool DiskFile::truncate() { return os::truncateFile(handle_); }
+
+bool DiskFile::isDevice() { return isOpen() && os::isDevice(handle_); }
+
+bool DiskFile::closeAll() {
+  closingAll++;
+  bool allClosed = true;
+  for (DiskFile*& slot : openFiles) {
+    DiskFile* file = slot;
+    if (file == nullptr) continue;
+    file->reportErrors_ = false;
+    const bool done = file->newFile_ ? file->closeAndDelete() : file->close();
+    if (done) slot = nullptr;
+    else allClosed = false;
+  }
+  closingAll--;
+  return allClosed;
+}

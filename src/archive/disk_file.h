@@ -1,0 +1,84 @@
+// One open operating-system file with its names and its error policy. Every
+// open file is listed in a process-wide table so that the fatal-error path can
+// close them all, deleting output that was still being written.
+#pragma once
+
+#include "common/types.h"
+#include "os/os.h"
+
+struct TimeRecord;
+
+class DiskFile {
+ public:
+  DiskFile();
+  virtual ~DiskFile();
+
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
+
+  // Opens an existing file for reading (and writing when `writable`).
+  bool open(const char* name, const WideChar* wideName, bool writable, bool shareWrite);
+  // open(); reports "Cannot open %s" on failure.
+  bool openReported(const char* name, const WideChar* wideName);
+  // Creates or truncates a file; it is deleted if destroyed while still open.
+  bool create(const char* name, const WideChar* wideName);
+  // create(); records code 9 and reports "Cannot create %s" on failure.
+  bool createReported(const char* name, const WideChar* wideName);
+  bool close();
+  bool closeAndDelete();
+
+  // Bytes read (0 at the end); -1 only when errors are not reported.
+  int read(void* buffer, int count);
+  uint8_t readByte();
+  void write(const void* buffer, int count);
+  bool seek(int64_t offset, int origin);
+  int64_t tell();
+  int64_t length();
+  void preallocate(int64_t size);
+  bool truncate();
+  bool isDevice();
+  bool isOpen() const { return handle_ != os::kInvalidFile; }
+
+  const char* name() const { return name_; }
+  const WideChar* wideName() const { return wideName_; }
+  int closeCount() const { return closeCount_; }
+  void setReportErrors(bool report) { reportErrors_ = report; }
+  bool reportErrors() const { return reportErrors_; }
+  bool isNewFile() const { return newFile_; }
+
+  // Closes every registered file, deleting the ones being created. True when
+  // every close succeeded.
+  static bool closeAll();
+
+ protected:
+  os::FileHandle handle() const { return handle_; }
+
+ private:
+  void takeNames(const char* name, const WideChar* wideName);
+  void registerOpen();
+  void unregister();
+
+  os::FileHandle handle_;
+  bool newFile_;
+  bool reportErrors_;
+  char name_[kPathCapacity];
+  WideChar wideName_[kPathCapacity];
+  int closeCount_;
+};
+
+// Remembers a file's position and returns to it when it goes out of scope,
+// unless the file was closed (and perhaps re-opened on another volume)
+// meanwhile.
+class SavedFilePosition {
+ public:
+  explicit SavedFilePosition(DiskFile& file)
+      : file_(file), position_(file.tell()), closeCount_(file.closeCount()) {}
+  ~SavedFilePosition() {
+    if (file_.closeCount() == closeCount_) file_.seek(position_, os::kSeekBegin);
+  }
+
+ private:
+  DiskFile& file_;
+  int64_t position_;
+  int closeCount_;
+};

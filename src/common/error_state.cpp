@@ -1,0 +1,146 @@
+#include "common/error_state.h"
+
+#include <stdarg.h>
+
+#include "archive/disk_file.h"
+#include "common/front_end.h"
+#include "common/messages.h"
+#include "common/strings.h"
+#include "os/os.h"
+
+namespace {
+
+ErrorState processErrorState;
+
+const char* messageFor(int id) {
+  FrontEnd* ui = frontEnd();
+  return ui != nullptr ? ui->messageText(id) : builtInMessage(id);
+}
+
+// Formats message `id` into `line`; false when the text is empty.
+bool formatMessage(char* line, int id, va_list arguments) {
+  const char* format = messageFor(id);
+  if (format == nullptr || format[0] == 0) return false;
+  formatTextV(line, format, arguments);
+  return true;
+}
+
+bool tickStartKnown = false;
+uint32_t tickStart = 0;
+
+}  // namespace
+
+ErrorState& errorState() { return processErrorState; }
+
+void ErrorState::setCode(int code) {
+  switch (code) {
+    case kExitWarning:
+    case kExitUserBreak:
+      if (code_ == kExitSuccess) code_ = code;
+      break;
+    case kExitFatal:
+      if (code_ == kExitSuccess || code_ == kExitWarning) code_ = code;
+      break;
+    default:
+      code_ = code;
+      break;
+  }
+}
+
+void fail(int code) {
+  processErrorState.setCode(code);
+  DiskFile::closeAll();
+  if (FrontEnd* ui = frontEnd()) ui->finishAndWait();
+  os::exitProcess(code);
+}
+
+void outOfMemory() {
+  logError(kMsgNoMemory);
+  fail(kExitNoMemory);
+}
+
+void fileCloseFailed(const char* name) {
+  (void)name;  // the close-error line carries no name
+  reportError(kMsgCloseError);
+  fail(kExitFatal);
+}
+
+void fileReadFailed(const char* name) {
+  reportReadFailure(name);
+  fail(kExitFatal);
+}
+
+void fileWriteFailed(const char* name) {
+  reportWriteFailure(name);
+  fail(kExitWriteError);
+}
+
+void fileSeekFailed(const char* name) {
+  (void)name;
+  reportError(kMsgSeekError);
+  fail(kExitFatal);
+}
+
+bool retryRead(const char*) { return false; }
+
+bool retryWrite(const char* name) {
+  FrontEnd* ui = frontEnd();
+  if (ui == nullptr) return false;
+  char text[kPathCapacity + 128];
+  formatText(text, messageFor(kMsgWriteError), name);
+  return ui->retryWrite(text);
+}
+
+void reportOpenFailure(const char* name) { reportError(kMsgCannotOpen, name); }
+void reportCreateFailure(const char* name) { reportError(kMsgCannotCreate, name); }
+void reportReadFailure(const char* name) { reportError(kMsgReadError, name); }
+void reportWriteFailure(const char* name) { reportError(kMsgWriteError, name); }
+
+void reportError(int id, ...) {
+  FrontEnd* ui = frontEnd();
+  if (ui == nullptr || ui->stopRequested()) return;
+  char line[kPathCapacity];
+  va_list arguments;
+  va_start(arguments, id);
+  const bool hasText = formatMessage(line, id, arguments);
+  va_end(arguments);
+  if (hasText) ui->logError(line);
+}
+
+void logError(int id, ...) {
+  FrontEnd* ui = frontEnd();
+  if (ui == nullptr) return;
+  char line[kPathCapacity];
+  va_list arguments;
+  va_start(arguments, id);
+  const bool hasText = formatMessage(line, id, arguments);
+  va_end(arguments);
+  if (hasText) ui->logError(line);
+}
+
+void logLine(int id, ...) {
+  FrontEnd* ui = frontEnd();
+  if (ui == nullptr) return;
+  char line[kPathCapacity];
+  va_list arguments;
+  va_start(arguments, id);
+  const bool hasText = formatMessage(line, id, arguments);
+  va_end(arguments);
+  if (hasText) ui->logLine(line);
+}
+
+void keepResponsive() {
+  const uint32_t now = os::tickCount();
+  if (!tickStartKnown) {
+    tickStartKnown = true;
+    tickStart = now;
+  }
+  if (static_cast<int32_t>(now - tickStart) <= 100) return;
+  FrontEnd* ui = frontEnd();
+  if (ui == nullptr) return;
+  if (ui->stopRequested()) {
+    processErrorState.setCode(kExitUserBreak);
+    fail(kExitUserBreak);
+  }
+  ui->pumpOne();
+}

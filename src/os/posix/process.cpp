@@ -1,0 +1,30 @@
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "os/os.h"
+
+namespace os {
+
+void* heapAllocate(size_t size) { return malloc(size == 0 ? 1 : size); }
+void* heapReallocate(void* pointer, size_t size) { return realloc(pointer, size == 0 ? 1 : size); }
+void heapRelease(void* pointer) { free(pointer); }
+
+void exitProcess(int code) {
+  fflush(nullptr);
+  _exit(code);
+}
+
+uint32_t tickCount() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(now.tv_sec * 1000u + now.tv_nsec / 1000000);
+}
+
+bool isNtFamily() { return true; }
+uint32_t lastError() { return static_cast<uint32_t>(errno); }
+void setLastError(uint32_t value) { errno = static_cast<int>(value); }
+
+}  // namespace os

@@ -1,0 +1,81 @@
+#include <windows.h>
+
+#include "os/os.h"
+
+namespace os {
+namespace {
+
+bool useWide(const WideChar* wideName) { return wideName != nullptr && wideName[0] != 0 && isNtFamily(); }
+
+FileHandle fromHandle(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? kInvalidFile : reinterpret_cast<FileHandle>(handle);
+}
+
+HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+HANDLE openByName(const char* name, const WideChar* wideName, DWORD access, DWORD share, DWORD disposition,
+                  DWORD flags) {
+  if (useWide(wideName))
+    return CreateFileW(reinterpret_cast<const wchar_t*>(wideName), access, share, nullptr, disposition, flags,
+                       nullptr);
+  return CreateFileA(name != nullptr ? name : "", access, share, nullptr, disposition, flags, nullptr);
+}
+
+}  // namespace
+
+FileHandle openFile(const char* name, const WideChar* wideName, bool writable, bool shareWrite) {
+  const DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
+  const DWORD share = FILE_SHARE_READ | (shareWrite ? FILE_SHARE_WRITE : 0);
+  return fromHandle(openByName(name, wideName, access, share, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
+}
+
+FileHandle createFile(const char* name, const WideChar* wideName) {
+  return fromHandle(
+      openByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+}
+
+int readFile(FileHandle file, void* buffer, int count) {
+  DWORD read = 0;
+  if (!ReadFile(toHandle(file), buffer, static_cast<DWORD>(count), &read, nullptr)) {
+    // A console or pipe refuses large reads; take a smaller bite instead.
+    if (isDevice(file) && count > 20000) {
+      if (!ReadFile(toHandle(file), buffer, 20000, &read, nullptr)) return -1;
+      return static_cast<int>(read);
+    }
+    return -1;
+  }
+  return static_cast<int>(read);
+}
+
+bool writeFile(FileHandle file, const void* buffer, int count, int* written) {
+  DWORD done = 0;
+  const BOOL ok = WriteFile(toHandle(file), buffer, static_cast<DWORD>(count), &done, nullptr);
+  if (written != nullptr) *written = static_cast<int>(done);
+  return ok && static_cast<int>(done) == count;
+}
+
+bool seekFile(FileHandle file, int64_t offset, int origin, int64_t* position) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  const DWORD method = origin == kSeekBegin ? FILE_BEGIN : origin == kSeekCurrent ? FILE_CURRENT : FILE_END;
+  SetLastError(NO_ERROR);
+  const DWORD low = SetFilePointer(toHandle(file), static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+  if (position != nullptr) *position = (static_cast<int64_t>(high) << 32) | low;
+  return true;
+}
+
+bool closeFile(FileHandle file) { return CloseHandle(toHandle(file)) != 0; }
+
+bool truncateFile(FileHandle file) { return SetEndOfFile(toHandle(file)) != 0; }
+
+bool isDevice(FileHandle file) {
+  const DWORD type = GetFileType(toHandle(file));
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+bool deleteFile(const char* name, const WideChar* wideName) {
+  if (useWide(wideName)) return DeleteFileW(reinterpret_cast<const wchar_t*>(wideName)) != 0;
+  return DeleteFileA(name) != 0;
+}
+
+}  // namespace os
