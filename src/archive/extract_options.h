@@ -1,0 +1,14 @@
+// The settings of one extraction run.
+#pragma once
+
+#include "common/text_list.h"
+
+const int kPasswordCapacity = 128;  // bytes, terminator included
+
+struct ExtractOptions {
+  char command = 'X';  // extract with full paths
+  TextList fileMasks;
+  TextList archiveNames;
+  char password[kPasswordCapacity] = {};
+  bool restoreSecurity = true;
+};
