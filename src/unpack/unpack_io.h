@@ -1,0 +1,62 @@
+// The data path of one item (a file or a sub-block's data) between the
+// archive, the decoders, decryption, the output and the CRC. Decoders see it
+// only through readPacked and writeUnpacked.
+#pragma once
+
+#include "common/types.h"
+#include "crypt/aes_decryptor.h"
+
+class ArchiveReader;
+class DiskFile;
+struct BlockHeader;
+
+class UnpackIO {
+ public:
+  UnpackIO();
+  virtual ~UnpackIO() {}
+
+  // Every field back to its initial value; the decryptor afresh.
+  void reset();
+  // Sets either reference when given; a null argument leaves the old one.
+  void setSource(ArchiveReader* archive, DiskFile* outputFile);
+  void setMemoryOutput(uint8_t* buffer, size_t capacity);
+  // `version` is the item's unpack version when it is encrypted, else 0.
+  void setDecryption(int version, const char* password, const uint8_t* salt, bool newKeyScheme);
+
+  // Places up to `count` packed bytes of the item in `buffer`: 0 at the end
+  // of the item's data, -1 on failure. Ask for multiples of 16 and leave room
+  // for the result rounded up to 16 (decryption works in whole blocks).
+  int readPacked(uint8_t* buffer, int count);
+  // Consumes unpacked bytes; write failures end the process in the file layer.
+  void writeUnpacked(const uint8_t* data, size_t size);
+  // The copy loop of items stored without compression.
+  void copyStored(uint64_t unpackedSize);
+
+  // Switches to the next volume when a split item's packed data runs out;
+  // the multi-volume code overrides it. False: no next volume.
+  virtual bool switchToNextVolume() { return false; }
+
+  // Per-item state, set by the owner before each item.
+  ArchiveReader* archive;
+  DiskFile* outputFile;
+  const BlockHeader* splitHeader;  // null: the archive's current file block
+  int64_t packedLeft;
+  uint64_t packedRead;
+  uint64_t unpackedWritten;
+  uint32_t unpackedCrc;
+  uint32_t packedCrc;
+  bool testMode;
+  bool skipMode;
+  bool memoryOutput;
+  uint8_t* memoryBuffer;
+  size_t memoryCapacity;
+  bool continueToNextVolume;
+  bool volumeSwitchFailed;
+  char commandLetter;
+  bool progressEnabled;
+  uint64_t progressTotal;
+  int decryptVersion;
+  AesDecryptor decryptor;
+  const uint8_t* lastWriteData;
+  size_t lastWriteSize;
+};
