@@ -1,0 +1,50 @@
+// Canonical Huffman decode tables built from code lengths.
+//
+// Damaged length sets are not rejected: over-subscribed and incomplete codes
+// still decode to some symbol and consume some bits, and the file's CRC
+// catches the damage. The quick table below is only a shortcut: every
+// 16-bit input decodes to the same symbol with the same number of bits as
+// the plain comparison search over `limit`.
+#pragma once
+
+#include "common/types.h"
+
+class BitReader;
+
+// Largest alphabet of the method: the main table of the LZ decoder.
+const int kMaxHuffSymbols = 299;
+// Longest code length; lengths are the low 4 bits of their byte.
+const int kMaxCodeLength = 15;
+// Inputs whose code length is at most this are resolved by one lookup.
+const int kQuickBits = 10;
+
+struct HuffTable {
+  int symbolCount;
+  // limit[L]: exclusive upper bound of the left-aligned 16-bit code values
+  // of length at most L, clamped to 0xFFFF; limit[0] = 0.
+  uint32_t limit[16];
+  // position[L]: index in `symbols` of the first symbol of length L.
+  uint32_t position[16];
+  // Symbols sorted by code length, then by value; unused slots hold 0.
+  uint16_t symbols[kMaxHuffSymbols];
+  // Indexed by the top kQuickBits bits of the input: symbol | length << 16,
+  // or 0 when the code is longer (or the prefix alone does not decide it).
+  uint32_t quick[1 << kQuickBits];
+};
+
+// Builds `table` from `count` (at most kMaxHuffSymbols) code lengths.
+void buildTable(HuffTable& table, const uint8_t* lengths, int count);
+
+// The code length that the comparison search picks for a 16-bit input
+// (its lowest bit is ignored).
+int codeLengthOf(const HuffTable& table, uint32_t bits);
+// The symbol slot that a 16-bit input of that length selects.
+inline uint32_t symbolOf(const HuffTable& table, uint32_t bits, int length) {
+  uint32_t value = bits & 0xFFFE;
+  uint32_t index = ((value - table.limit[length - 1]) >> (16 - length)) + table.position[length];
+  if (index >= uint32_t(table.symbolCount)) index = 0;
+  return table.symbols[index];
+}
+
+// Reads one code and returns its symbol. Needs the reader's usual margin.
+uint32_t decodeSymbol(BitReader& input, const HuffTable& table);

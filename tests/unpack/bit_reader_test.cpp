@@ -1,0 +1,66 @@
+#include "unpack/bit_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Reads an arbitrary sequence of field widths from a random byte string and
+// compares every field with the bits taken one by one.
+TEST(BitReader, FieldsMatchBitByBitReading) {
+  std::vector<uint8_t> data(4096);
+  uint32_t seed = 12345;
+  for (auto& b : data) {
+    seed = seed * 1103515245 + 12345;
+    b = uint8_t(seed >> 16);
+  }
+  BitReader reader;
+  ASSERT_TRUE(reader.createBuffer());
+  reader.setData(data.data(), int(data.size()));
+  size_t bitIndex = 0;
+  auto bitAt = [&](size_t i) { return (data[i / 8] >> (7 - i % 8)) & 1; };
+  while (bitIndex + 40 < data.size() * 8) {
+    seed = seed * 1103515245 + 12345;
+    int width = 1 + int((seed >> 16) % 16);
+    uint32_t expected = 0;
+    for (int i = 0; i < width; i++) expected = (expected << 1) | bitAt(bitIndex + i);
+    uint32_t peeked = 0;
+    for (int i = 0; i < 16; i++) peeked = (peeked << 1) | bitAt(bitIndex + i);
+    ASSERT_EQ(reader.peek16(), peeked) << "at bit " << bitIndex;
+    ASSERT_EQ(reader.readBits(width), expected) << "at bit " << bitIndex;
+    bitIndex += width;
+    ASSERT_EQ(size_t(reader.bytePos) * 8 + reader.bitPos, bitIndex);
+  }
+}
+
+TEST(BitReader, AlignToByteSkipsOnlyThePartialByte) {
+  const uint8_t data[] = {0xFF, 0x12, 0x34, 0x56};
+  BitReader reader;
+  ASSERT_TRUE(reader.createBuffer());
+  reader.setData(data, 4);
+  reader.alignToByte();
+  EXPECT_EQ(reader.bytePos, 0);
+  reader.skip(3);
+  reader.alignToByte();
+  EXPECT_EQ(reader.bytePos, 1);
+  EXPECT_EQ(reader.bitPos, 0);
+  EXPECT_EQ(reader.peek16(), 0x1234u);
+}
+
+TEST(BitReader, DataIsCutToTheBufferAndFollowedByZeros) {
+  std::vector<uint8_t> data(BitReader::kBufferSize + 100, 0xAB);
+  BitReader reader;
+  ASSERT_TRUE(reader.createBuffer());
+  reader.setData(data.data(), int(data.size()));
+  EXPECT_EQ(reader.readTop, BitReader::kBufferSize);
+  reader.bytePos = BitReader::kBufferSize - 1;
+  EXPECT_EQ(reader.peek16(), 0xAB00u);
+  const uint8_t small[] = {0x80};
+  reader.setData(small, 1);
+  EXPECT_EQ(reader.readTop, 1);
+  EXPECT_EQ(reader.peek16(), 0x8000u);
+}
+
+}  // namespace
