@@ -36,7 +36,12 @@ foreach(folder ${VOK_TEST_FOLDERS})
     set_tests_properties(win_${name} PROPERTIES TIMEOUT 600
       ENVIRONMENT "VOK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+    if(VOK_SANITIZE)
+      set(prefix "sanitized.")
+    else()
+      set(prefix "")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" PROPERTIES TIMEOUT 300)
   endif()
 endforeach()
 

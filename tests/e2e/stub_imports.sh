@@ -1,0 +1,35 @@
+#!/bin/sh
+# The stub links no C or C++ run-time library: its import table may name
+# Windows system DLLs only, in both the x86_64 and the i686 build.
+# Arguments: the win64 build folder, the source folder.
+set -e
+build64="$1"
+build32="$(dirname "$1")/win32"
+allowed='^(KERNEL32|USER32|GDI32|COMCTL32|COMDLG32|SHELL32|OLE32|OLEAUT32|ADVAPI32|SHLWAPI)\.dll$'
+status=0
+check() {
+  objdump_tool="$1"
+  stub="$2"
+  if [ ! -f "$stub" ]; then
+    echo "missing: $stub"
+    status=1
+    return
+  fi
+  dlls=$("$objdump_tool" -p "$stub" | sed -n 's/^\s*DLL Name: //p')
+  echo "$stub imports: $(echo $dlls)"
+  [ -n "$dlls" ] || { echo "no imports found"; status=1; }
+  for dll in $dlls; do
+    if ! echo "$dll" | tr 'a-z' 'A-Z' | sed 's/\.DLL$/.dll/' | grep -Eq "$allowed"; then
+      echo "not a Windows system DLL: $dll"
+      status=1
+    fi
+  done
+  # The entry point is ours, not a run-time library's start-up code.
+  if "$objdump_tool" -p "$stub" | grep -Eiq 'msvcr|ucrt|api-ms-win-crt|libstdc|libgcc|winpthread'; then
+    echo "run-time library referenced"
+    status=1
+  fi
+}
+check x86_64-w64-mingw32-objdump "$build64/vok-sfx.exe"
+check i686-w64-mingw32-objdump "$build32/vok-sfx.exe"
+exit $status
