@@ -1,0 +1,137 @@
+// The PPMd model memory: one block of S bytes holding the text area at the
+// bottom and 12-byte units above it, handed out in 38 size classes. Records
+// refer to each other by 32-bit offsets into the block, never by pointers,
+// so that the layout (and with it the moment the memory runs out, which
+// restarts the model and changes the output) is the same on every machine.
+#pragma once
+
+#include "common/types.h"
+
+// A symbol with its frequency and successor: 6 bytes, two per unit. The
+// successor is kept as two 16-bit halves so that a state needs only 2-byte
+// alignment (arrays start at every 6th byte).
+struct PpmState {
+  uint8_t symbol;
+  uint8_t freq;
+  uint16_t successorLow;
+  uint16_t successorHigh;
+
+  uint32_t successor() const { return successorLow | static_cast<uint32_t>(successorHigh) << 16; }
+  void setSuccessor(uint32_t offset) {
+    successorLow = static_cast<uint16_t>(offset);
+    successorHigh = static_cast<uint16_t>(offset >> 16);
+  }
+};
+
+// A context: one unit. With a single symbol the state lives in bytes 2..7,
+// over `summFreq` and `stats`.
+struct PpmContext {
+  uint16_t numStats;
+  uint16_t summFreq;
+  uint16_t statsLow;
+  uint16_t statsHigh;
+  uint16_t suffixLow;
+  uint16_t suffixHigh;
+
+  uint32_t stats() const { return statsLow | static_cast<uint32_t>(statsHigh) << 16; }
+  void setStats(uint32_t offset) {
+    statsLow = static_cast<uint16_t>(offset);
+    statsHigh = static_cast<uint16_t>(offset >> 16);
+  }
+  uint32_t suffix() const { return suffixLow | static_cast<uint32_t>(suffixHigh) << 16; }
+  void setSuffix(uint32_t offset) {
+    suffixLow = static_cast<uint16_t>(offset);
+    suffixHigh = static_cast<uint16_t>(offset >> 16);
+  }
+  PpmState* oneState() { return reinterpret_cast<PpmState*>(&summFreq); }
+};
+
+static_assert(sizeof(PpmState) == 6, "a state is 6 bytes");
+static_assert(sizeof(PpmContext) == 12, "a context is one unit");
+
+class PpmArena {
+ public:
+  static const uint32_t kUnitSize = 12;
+  static const int kIndexCount = 38;
+  static const int kMaxUnits = 128;
+
+  PpmArena();
+  ~PpmArena();
+  PpmArena(const PpmArena&) = delete;
+  PpmArena& operator=(const PpmArena&) = delete;
+
+  // Makes the arena `size` bytes (even, at least 2048 units), keeping the
+  // allocation when the size is unchanged. Running out of heap ends the
+  // process with the memory error.
+  void resize(uint32_t size);
+  void releaseMemory();
+  bool allocated() const { return base_ != nullptr; }
+  uint32_t size() const { return size_; }
+  uint8_t* base() const { return base_; }
+
+  // Empties the text area and frees every unit.
+  void init();
+
+  // Each returns the block's offset, or 0 when the memory is exhausted.
+  uint32_t allocContext();
+  uint32_t allocUnits(int index) {
+    if (freeList_[index] != 0) return removeNode(index);
+    uint32_t bytes = indexToUnits_[index] * kUnitSize;
+    if (hiUnit - loUnit >= bytes) {
+      uint32_t block = loUnit;
+      loUnit += bytes;
+      return block;
+    }
+    return allocUnitsRare(index);
+  }
+  // Grows a block of `oldUnits` units by one unit; the result may be the
+  // same block.
+  uint32_t expandUnits(uint32_t block, int oldUnits);
+  // Never fails; the result may be the same block.
+  uint32_t shrinkUnits(uint32_t block, int oldUnits, int newUnits);
+  void freeUnits(uint32_t block, int units) { insertNode(block, unitsToIndex(units)); }
+
+  int unitsToIndex(int units) const { return unitsToIndex_[units - 1]; }
+  int indexToUnits(int index) const { return indexToUnits_[index]; }
+
+  // The region boundaries: [0, pText) text, [unitsStart, loUnit) and
+  // [hiUnit, size) units, [loUnit, hiUnit) never used yet.
+  uint32_t pText;
+  uint32_t unitsStart;
+  uint32_t loUnit;
+  uint32_t hiUnit;
+
+ private:
+  // A free block's list link, and the fields the glue step writes over it.
+  struct FreeBlock {
+    uint16_t stamp;  // also the low half of the list link
+    uint16_t units;  // also the high half of the list link
+    uint16_t prevLow, prevHigh, nextLow, nextHigh;
+  };
+
+  FreeBlock* block(uint32_t offset) const { return reinterpret_cast<FreeBlock*>(base_ + offset); }
+  uint32_t removeNode(int index) {
+    uint32_t offset = freeList_[index];
+    FreeBlock* node = block(offset);
+    freeList_[index] = node->stamp | static_cast<uint32_t>(node->units) << 16;
+    return offset;
+  }
+  void insertNode(uint32_t offset, int index) {
+    FreeBlock* node = block(offset);
+    node->stamp = static_cast<uint16_t>(freeList_[index]);
+    node->units = static_cast<uint16_t>(freeList_[index] >> 16);
+    freeList_[index] = offset;
+  }
+  void splitBlock(uint32_t offset, int oldIndex, int newIndex);
+  // Puts `units` units at `offset` on the free lists, in whole classes.
+  void insertFreeRun(uint32_t offset, uint32_t units);
+  uint32_t allocUnitsRare(int index);
+  void glueFreeBlocks();
+
+  uint8_t* base_;
+  uint32_t size_;
+  uint32_t freeList_[kIndexCount];
+  int glueCount_;
+  uint8_t indexToUnits_[kIndexCount];
+  uint8_t unitsToIndex_[kMaxUnits];
+};

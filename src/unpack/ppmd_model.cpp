@@ -1,0 +1,586 @@
+#include "unpack/ppmd_model.h"
+
+#include "common/memory.h"
+
+namespace {
+
+const int kIntBits = 7;
+const int kPeriodBits = 7;
+const int kTotBits = kIntBits + kPeriodBits;
+const uint32_t kInterval = 1 << kIntBits;
+const uint32_t kBinScale = 1 << kTotBits;
+const int kMaxFreq = 124;
+
+const uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+const uint16_t kInitBinEsc[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5ABC, 0x6632, 0x6051};
+
+inline uint32_t getMean(uint32_t summ) { return (summ + (1 << (kPeriodBits - 2))) >> kPeriodBits; }
+
+inline void swapStates(PpmState* a, PpmState* b) {
+  PpmState t = *a;
+  *a = *b;
+  *b = t;
+}
+
+}  // namespace
+
+PpmModel::PpmModel()
+    : maxOrder_(0),
+      minContext_(nullptr),
+      maxContext_(nullptr),
+      foundState_(nullptr),
+      orderFall_(0),
+      runLength_(0),
+      initRL_(0),
+      prevSuccess_(0),
+      initEsc_(0),
+      hiBitsFlag_(0),
+      escCount_(1),
+      numMasked_(0) {
+  fillMemory(charMask_, 0, sizeof(charMask_));
+  // SEE rows by the number of unmasked symbols: 0, 1, 2 get rows of their
+  // own, then row m covers m - 2 counts.
+  ns2Indx_[0] = 0;
+  ns2Indx_[1] = 1;
+  ns2Indx_[2] = 2;
+  int row = 3;
+  int left = 1;
+  for (int i = 3; i < 256; i++) {
+    ns2Indx_[i] = static_cast<uint8_t>(row);
+    if (--left == 0) left = ++row - 2;
+  }
+  ns2BSIndx_[0] = 0;
+  ns2BSIndx_[1] = 2;
+  for (int i = 2; i < 256; i++) ns2BSIndx_[i] = i < 11 ? 4 : 6;
+  for (int i = 0; i < 256; i++) hb2Flag_[i] = i < 0x40 ? 0 : 8;
+  dummySee_.summ = 0;
+  dummySee_.shift = kPeriodBits;
+  dummySee_.count = 64;
+}
+
+void PpmModel::start(int order, uint32_t arenaSize) {
+  arena_.resize(arenaSize);
+  maxOrder_ = order;
+  escCount_ = 1;
+  fillMemory(charMask_, 0, sizeof(charMask_));
+  restartModel();
+}
+
+void PpmModel::releaseMemory() {
+  arena_.releaseMemory();
+  minContext_ = maxContext_ = nullptr;
+  foundState_ = nullptr;
+}
+
+void PpmModel::restartModel() {
+  arena_.init();
+  initRL_ = -(maxOrder_ < 12 ? maxOrder_ : 12) - 1;
+  runLength_ = initRL_;
+  orderFall_ = maxOrder_;
+  prevSuccess_ = 0;
+
+  // Both allocations take the first units of an empty arena: the root is
+  // the top unit, its 256 states the lowest 128 units.
+  PpmContext* root = context(arena_.allocContext());
+  root->numStats = 256;
+  root->summFreq = 257;
+  root->setSuffix(0);
+  uint32_t rootStates = arena_.allocUnits(PpmArena::kIndexCount - 1);
+  root->setStats(rootStates);
+  PpmState* s = states(root);
+  for (int i = 0; i < 256; i++) {
+    s[i].symbol = static_cast<uint8_t>(i);
+    s[i].freq = 1;
+    s[i].setSuccessor(0);
+  }
+  minContext_ = maxContext_ = root;
+  foundState_ = s;
+
+  for (int i = 0; i < 128; i++) {
+    for (int k = 0; k < 8; k++) {
+      uint16_t value = static_cast<uint16_t>(kBinScale - kInitBinEsc[k] / (i + 2));
+      for (int m = 0; m < 64; m += 8) binSumm_[i][k + m] = value;
+    }
+  }
+  for (int i = 0; i < 25; i++) {
+    for (int k = 0; k < 16; k++) {
+      see2_[i][k].shift = kPeriodBits - 4;
+      see2_[i][k].summ = static_cast<uint16_t>((5 * i + 10) << (kPeriodBits - 4));
+      see2_[i][k].count = 4;
+    }
+  }
+}
+
+void PpmModel::restartAfterExhaustion() {
+  restartModel();
+  // Makes finishSymbol clear the mask for the next symbol.
+  escCount_ = 0;
+}
+
+// ---- The steps of one symbol ----
+
+uint16_t* PpmModel::binaryProbability(PpmContext* c) {
+  PpmState* s = c->oneState();
+  hiBitsFlag_ = hb2Flag_[foundState_->symbol];
+  int column = prevSuccess_ + ns2BSIndx_[context(c->suffix())->numStats - 1] + hiBitsFlag_ +
+               2 * hb2Flag_[s->symbol] + (runLength_ < 0 ? 32 : 0);
+  return &binSumm_[s->freq - 1][column];
+}
+
+void PpmModel::binaryHit(uint16_t* probability) {
+  uint32_t bs = *probability;
+  *probability = static_cast<uint16_t>(bs + kInterval - getMean(bs));
+  foundState_ = minContext_->oneState();
+  updateBin();
+}
+
+void PpmModel::binaryEscape(uint16_t* probability) {
+  uint32_t bs = *probability;
+  *probability = static_cast<uint16_t>(bs - getMean(bs));
+  initEsc_ = kExpEscape[*probability >> 10];
+  charMask_[minContext_->oneState()->symbol] = escCount_;
+  numMasked_ = 1;
+  prevSuccess_ = 0;
+}
+
+void PpmModel::firstHit(PpmState* s) {
+  foundState_ = s;
+  if (s == states(minContext_)) {
+    update1_0();
+  } else {
+    prevSuccess_ = 0;
+    update1();
+  }
+}
+
+void PpmModel::firstEscape() {
+  hiBitsFlag_ = hb2Flag_[foundState_->symbol];
+  PpmState* s = states(minContext_);
+  int n = minContext_->numStats;
+  for (int i = 0; i < n; i++) charMask_[s[i].symbol] = escCount_;
+  numMasked_ = n;
+  prevSuccess_ = 0;
+}
+
+bool PpmModel::nextMaskedContext() {
+  PpmContext* c = minContext_;
+  do {
+    orderFall_++;
+    uint32_t suffix = c->suffix();
+    if (!inUnits(suffix, PpmArena::kUnitSize)) return false;
+    c = context(suffix);
+  } while (c->numStats == numMasked_);
+  minContext_ = c;
+  // A shorter context holds every symbol of the longer ones; anything else
+  // is not a model this code built.
+  return c->numStats > numMasked_ && inUnits(c->stats(), c->numStats * sizeof(PpmState));
+}
+
+PpmSee* PpmModel::escapeEstimate(int unmasked, uint32_t* escapeFreq) {
+  PpmContext* c = minContext_;
+  int n = c->numStats;
+  if (n == 256) {
+    *escapeFreq = 1;
+    return &dummySee_;
+  }
+  int column = (unmasked < context(c->suffix())->numStats - n) + 2 * (c->summFreq < 11 * n) +
+               4 * (numMasked_ > unmasked) + hiBitsFlag_;
+  PpmSee* see = &see2_[ns2Indx_[unmasked - 1]][column];
+  uint32_t r = see->summ >> see->shift;
+  see->summ = static_cast<uint16_t>(see->summ - r);
+  *escapeFreq = r + (r == 0);
+  return see;
+}
+
+void PpmModel::maskedHit(PpmState* s, PpmSee* see) {
+  if (see->shift < kPeriodBits && --see->count == 0) {
+    see->summ = static_cast<uint16_t>(see->summ << 1);
+    see->count = static_cast<uint8_t>(3 << see->shift++);
+  }
+  foundState_ = s;
+  update2();
+}
+
+void PpmModel::maskedEscape(PpmSee* see, uint32_t total) {
+  see->summ = static_cast<uint16_t>(see->summ + total);
+  PpmState* s = states(minContext_);
+  int n = minContext_->numStats;
+  for (int i = 0; i < n; i++) charMask_[s[i].symbol] = escCount_;
+  numMasked_ = n;
+}
+
+void PpmModel::finishSymbol() {
+  if (escCount_ == 0) {
+    fillMemory(charMask_, 0, sizeof(charMask_));
+    escCount_ = 1;
+  }
+}
+
+int PpmModel::failDecode() {
+  // The model may be half-way through a symbol (masks set, contexts left);
+  // it cannot go on from there.
+  minContext_ = maxContext_ = nullptr;
+  escCount_++;
+  finishSymbol();
+  return -1;
+}
+
+int PpmModel::decodeSymbol(PpmDecodeCoder& coder) {
+  PpmContext* c = minContext_;
+  if (c == nullptr || !inUnits(offsetOf(c), PpmArena::kUnitSize)) return failDecode();
+  if (c->numStats != 1) {
+    int n = c->numStats;
+    if (!inUnits(c->stats(), n * sizeof(PpmState))) return failDecode();
+    PpmState* s = states(c);
+    uint32_t total = c->summFreq;
+    uint32_t count = coder.getCount(total);
+    if (count >= total) return failDecode();
+    uint32_t high = s->freq;
+    if (count < high) {
+      coder.removeInterval(0, high);
+      int symbol = s->symbol;
+      firstHit(s);
+      finishSymbol();
+      return symbol;
+    }
+    for (int i = 1; i < n; i++) {
+      s++;
+      high += s->freq;
+      if (high > count) {
+        coder.removeInterval(high - s->freq, high);
+        int symbol = s->symbol;
+        firstHit(s);
+        finishSymbol();
+        return symbol;
+      }
+    }
+    if (foundState_ == nullptr) return failDecode();
+    coder.removeInterval(high, total);
+    firstEscape();
+  } else {
+    uint16_t* probability = binaryProbability(c);
+    if (coder.decodeBinary(*probability)) {
+      int symbol = c->oneState()->symbol;
+      binaryHit(probability);
+      finishSymbol();
+      return symbol;
+    }
+    binaryEscape(probability);
+  }
+
+  for (;;) {
+    if (!nextMaskedContext()) return failDecode();
+    PpmContext* m = minContext_;
+    int unmasked = m->numStats - numMasked_;
+    uint32_t escapeFreq;
+    PpmSee* see = escapeEstimate(unmasked, &escapeFreq);
+    // The unmasked states in array order (at most 255 of them).
+    PpmState* candidates[256];
+    PpmState* s = states(m);
+    uint32_t sum = 0;
+    int found = 0;
+    for (PpmState* end = s + m->numStats; s != end && found < unmasked; s++) {
+      if (isMasked(s->symbol)) continue;
+      sum += s->freq;
+      candidates[found++] = s;
+    }
+    uint32_t total = sum + escapeFreq;
+    uint32_t count = coder.getCount(total);
+    if (count >= total) return failDecode();
+    if (count < sum) {
+      uint32_t low = 0;
+      int i = 0;
+      while (low + candidates[i]->freq <= count) low += candidates[i++]->freq;
+      s = candidates[i];
+      coder.removeInterval(low, low + s->freq);
+      int symbol = s->symbol;
+      maskedHit(s, see);
+      finishSymbol();
+      return symbol;
+    }
+    coder.removeInterval(sum, total);
+    maskedEscape(see, total);
+  }
+}
+
+// ---- Frequency updates ----
+
+void PpmModel::update1_0() {
+  PpmState* s = foundState_;
+  prevSuccess_ = 2 * s->freq > minContext_->summFreq;
+  runLength_ += prevSuccess_;
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  s->freq = static_cast<uint8_t>(s->freq + 4);
+  if (s->freq > kMaxFreq) rescale();
+  nextContext();
+}
+
+void PpmModel::update1() {
+  PpmState* s = foundState_;
+  s->freq = static_cast<uint8_t>(s->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (s[0].freq > s[-1].freq) {
+    swapStates(&s[0], &s[-1]);
+    foundState_ = --s;
+    if (s->freq > kMaxFreq) rescale();
+  }
+  nextContext();
+}
+
+void PpmModel::updateBin() {
+  PpmState* s = foundState_;
+  if (s->freq < 128) s->freq++;
+  prevSuccess_ = 1;
+  runLength_++;
+  nextContext();
+}
+
+void PpmModel::update2() {
+  PpmState* s = foundState_;
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  s->freq = static_cast<uint8_t>(s->freq + 4);
+  if (s->freq > kMaxFreq) rescale();
+  runLength_ = initRL_;
+  escCount_++;
+  updateModel();
+}
+
+void PpmModel::nextContext() {
+  uint32_t successor = foundState_->successor();
+  if (orderFall_ == 0 && successor > arena_.pText) {
+    minContext_ = maxContext_ = context(successor);
+  } else {
+    updateModel();
+  }
+}
+
+void PpmModel::rescale() {
+  PpmContext* c = minContext_;
+  PpmState* stats = states(c);
+  int n = c->numStats;
+
+  // The found state goes first.
+  PpmState found = *foundState_;
+  for (PpmState* p = foundState_; p != stats; p--) p[0] = p[-1];
+  stats[0] = found;
+
+  int escapeFreq = c->summFreq - stats[0].freq;
+  int adder = orderFall_ != 0;
+  stats[0].freq = static_cast<uint8_t>((stats[0].freq + 4 + adder) >> 1);
+  int sumFreq = stats[0].freq;
+  for (int j = 1; j < n; j++) {
+    escapeFreq -= stats[j].freq;
+    stats[j].freq = static_cast<uint8_t>((stats[j].freq + adder) >> 1);
+    sumFreq += stats[j].freq;
+    if (stats[j].freq > stats[j - 1].freq) {
+      // Keep the array sorted by frequency, equal ones in their order.
+      PpmState moved = stats[j];
+      int m = j;
+      do {
+        stats[m] = stats[m - 1];
+        m--;
+      } while (m > 0 && moved.freq > stats[m - 1].freq);
+      stats[m] = moved;
+    }
+  }
+
+  if (stats[n - 1].freq == 0) {
+    // Only at the highest order (adder 0) can a frequency drop to 0; those
+    // symbols are forgotten.
+    int zeros = 0;
+    while (stats[n - 1 - zeros].freq == 0) zeros++;
+    escapeFreq += zeros;
+    int remaining = n - zeros;
+    c->numStats = static_cast<uint16_t>(remaining);
+    if (remaining == 1) {
+      PpmState only = stats[0];
+      do {
+        only.freq = static_cast<uint8_t>(only.freq - (only.freq >> 1));
+        escapeFreq >>= 1;
+      } while (escapeFreq > 1);
+      arena_.freeUnits(offsetOf(stats), (n + 1) / 2);
+      *c->oneState() = only;
+      foundState_ = c->oneState();
+      return;
+    }
+    int oldUnits = (n + 1) / 2;
+    int newUnits = (remaining + 1) / 2;
+    if (oldUnits != newUnits) c->setStats(arena_.shrinkUnits(offsetOf(stats), oldUnits, newUnits));
+  }
+  c->summFreq = static_cast<uint16_t>(sumFreq + escapeFreq - (escapeFreq >> 1));
+  foundState_ = states(c);
+}
+
+// ---- Model update ----
+
+PpmContext* PpmModel::createSuccessors(bool skip) {
+  PpmContext* c = minContext_;
+  uint32_t upBranch = foundState_->successor();
+  uint8_t symbol = foundState_->symbol;
+  // The states whose successor becomes one of the new contexts: at most
+  // one per order.
+  PpmState* pending[kMaxOrder + 1];
+  int count = 0;
+  if (!skip) pending[count++] = foundState_;
+  while (c->suffix() != 0) {
+    c = context(c->suffix());
+    PpmState* s;
+    if (c->numStats != 1) {
+      s = states(c);
+      while (s->symbol != symbol) s++;
+    } else {
+      s = c->oneState();
+    }
+    if (s->successor() != upBranch) {
+      c = context(s->successor());
+      if (count == 0) return c;
+      break;
+    }
+    pending[count++] = s;
+  }
+
+  // Every new context predicts the text byte that followed last time.
+  uint8_t newSymbol = arena_.base()[upBranch];
+  uint32_t newSuccessor = upBranch + 1;
+  uint32_t newFreq;
+  if (c->numStats == 1) {
+    newFreq = c->oneState()->freq;
+  } else {
+    PpmState* s = states(c);
+    while (s->symbol != newSymbol) s++;
+    uint32_t cf = s->freq - 1;
+    uint32_t s0 = c->summFreq - c->numStats - cf;
+    newFreq = 1 + ((2 * cf <= s0) ? (5 * cf > s0) : (2 * cf + 3 * s0 - 1) / (2 * s0));
+  }
+
+  while (count > 0) {
+    uint32_t offset = arena_.allocContext();
+    if (offset == 0) return nullptr;
+    PpmContext* fresh = context(offset);
+    fresh->numStats = 1;
+    PpmState* one = fresh->oneState();
+    one->symbol = newSymbol;
+    one->freq = static_cast<uint8_t>(newFreq);
+    one->setSuccessor(newSuccessor);
+    fresh->setSuffix(offsetOf(c));
+    pending[--count]->setSuccessor(offset);
+    c = fresh;
+  }
+  return c;
+}
+
+void PpmModel::updateModel() {
+  PpmState* fs = foundState_;
+  uint8_t symbol = fs->symbol;
+  uint32_t freq = fs->freq;
+  uint32_t foundSuccessor = fs->successor();
+  PpmContext* mc = minContext_;
+
+  // A little more weight for the symbol in the next shorter context.
+  if (freq < kMaxFreq / 4 && mc->suffix() != 0) {
+    PpmContext* c = context(mc->suffix());
+    if (c->numStats == 1) {
+      PpmState* s = c->oneState();
+      if (s->freq < 32) s->freq++;
+    } else {
+      PpmState* s = states(c);
+      if (s->symbol != symbol) {
+        do s++;
+        while (s->symbol != symbol);
+        if (s[0].freq >= s[-1].freq) {
+          swapStates(&s[0], &s[-1]);
+          s--;
+        }
+      }
+      if (s->freq < kMaxFreq - 9) {
+        s->freq = static_cast<uint8_t>(s->freq + 2);
+        c->summFreq = static_cast<uint16_t>(c->summFreq + 2);
+      }
+    }
+  }
+
+  if (orderFall_ == 0) {
+    PpmContext* c = createSuccessors(true);
+    if (c == nullptr) {
+      restartAfterExhaustion();
+      return;
+    }
+    minContext_ = maxContext_ = c;
+    fs->setSuccessor(offsetOf(c));
+    return;
+  }
+
+  uint8_t* base = arena_.base();
+  base[arena_.pText++] = symbol;
+  uint32_t successor = arena_.pText;
+  if (arena_.pText >= arena_.unitsStart) {
+    restartAfterExhaustion();
+    return;
+  }
+
+  if (foundSuccessor != 0) {
+    if (foundSuccessor <= successor) {
+      // A raw text position: build the contexts it stands for.
+      PpmContext* c = createSuccessors(false);
+      if (c == nullptr) {
+        restartAfterExhaustion();
+        return;
+      }
+      foundSuccessor = offsetOf(c);
+    }
+    if (--orderFall_ == 0) {
+      successor = foundSuccessor;
+      if (maxContext_ != minContext_) arena_.pText--;
+    }
+  } else {
+    fs->setSuccessor(successor);
+    foundSuccessor = offsetOf(minContext_);
+  }
+
+  // Add the symbol to every context it escaped from.
+  uint32_t ns = mc->numStats;
+  uint32_t s0 = mc->summFreq - ns - (freq - 1);
+  for (PpmContext* c = maxContext_; c != mc; c = context(c->suffix())) {
+    uint32_t ns1 = c->numStats;
+    if (ns1 != 1) {
+      if ((ns1 & 1) == 0) {
+        uint32_t grown = arena_.expandUnits(c->stats(), ns1 >> 1);
+        if (grown == 0) {
+          restartAfterExhaustion();
+          return;
+        }
+        c->setStats(grown);
+      }
+      uint32_t summ = c->summFreq;
+      summ += (2 * ns1 < ns) + 2 * ((4 * ns1 <= ns) & (summ <= 8 * ns1));
+      c->summFreq = static_cast<uint16_t>(summ);
+    } else {
+      uint32_t offset = arena_.allocUnits(0);
+      if (offset == 0) {
+        restartAfterExhaustion();
+        return;
+      }
+      PpmState* s = reinterpret_cast<PpmState*>(base + offset);
+      *s = *c->oneState();
+      c->setStats(offset);
+      uint32_t f = s->freq;
+      s->freq = static_cast<uint8_t>(f < kMaxFreq / 4 - 1 ? 2 * f : kMaxFreq - 4);
+      c->summFreq = static_cast<uint16_t>(s->freq + initEsc_ + (ns > 3));
+    }
+    uint32_t cf = 2 * freq * (c->summFreq + 6);
+    uint32_t sf = s0 + c->summFreq;
+    if (cf < 6 * sf) {
+      cf = 1 + (cf > sf) + (cf >= 4 * sf);
+      c->summFreq = static_cast<uint16_t>(c->summFreq + 3);
+    } else {
+      cf = 4 + (cf >= 9 * sf) + (cf >= 12 * sf) + (cf >= 15 * sf);
+      c->summFreq = static_cast<uint16_t>(c->summFreq + cf);
+    }
+    PpmState* added = states(c) + ns1;
+    added->symbol = symbol;
+    added->freq = static_cast<uint8_t>(cf);
+    added->setSuccessor(successor);
+    c->numStats = static_cast<uint16_t>(ns1 + 1);
+  }
+  maxContext_ = minContext_ = context(foundSuccessor);
+}

@@ -1,0 +1,133 @@
+// The PPMd context model, variant H: contexts of up to 64 preceding bytes,
+// binary contexts, secondary escape estimation (SEE), rescaling and the
+// model update, all inside a PpmArena. Decoder and encoder run the same
+// model in lockstep; only the way a symbol is chosen differs. The range
+// coder is reached through the small interfaces below, so that the model
+// can also be driven by other coders (tests do).
+#pragma once
+
+#include "common/types.h"
+#include "unpack/ppmd_arena.h"
+
+// The decoding side of a range coder, as the model uses it.
+class PpmDecodeCoder {
+ public:
+  virtual ~PpmDecodeCoder() {}
+  // Divides the range into `total` parts and returns the part the code lies
+  // in; a result at or above `total` means the data is damaged.
+  virtual uint32_t getCount(uint32_t total) = 0;
+  // Takes the interval [low, high) of the parts of the last getCount, then
+  // normalises.
+  virtual void removeInterval(uint32_t low, uint32_t high) = 0;
+  // A binary context: true when the code lies in [0, probability) of 2^14,
+  // false for the escape [probability, 2^14); the interval is taken and
+  // the coder normalised either way.
+  virtual bool decodeBinary(uint32_t probability) = 0;
+};
+
+// The encoding side, mirroring PpmDecodeCoder.
+class PpmEncodeCoder {
+ public:
+  virtual ~PpmEncodeCoder() {}
+  virtual void encodeInterval(uint32_t low, uint32_t size, uint32_t total) = 0;
+  virtual void encodeBinary(uint32_t probability, bool escape) = 0;
+};
+
+// One secondary escape estimator.
+struct PpmSee {
+  uint16_t summ;
+  uint8_t shift;
+  uint8_t count;
+};
+
+class PpmModel {
+ public:
+  static const int kMaxOrder = 64;
+
+  PpmModel();
+
+  // Sizes the arena to `arenaSize` bytes (keeping the allocation when the
+  // size is unchanged; out of heap ends the process) and starts a fresh
+  // model of order `order` (2..64).
+  void start(int order, uint32_t arenaSize);
+  // Frees the arena; there is no model until the next start.
+  void releaseMemory();
+  bool hasMemory() const { return arena_.allocated(); }
+  // False before a start and after a decoding error.
+  bool hasContext() const { return minContext_ != nullptr; }
+  int maxOrder() const { return maxOrder_; }
+  const PpmArena& arena() const { return arena_; }
+
+  // Decodes one symbol: 0..255, or -1 when the data is damaged. After an
+  // error the model has no current context until the next start.
+  int decodeSymbol(PpmDecodeCoder& coder);
+  // Encodes one symbol (the model must have a context).
+  void encodeSymbol(PpmEncodeCoder& coder, int symbol);
+
+ private:
+  // The steps of coding one symbol, in the order the coders call them.
+  uint16_t* binaryProbability(PpmContext* context);
+  void binaryHit(uint16_t* probability);
+  void binaryEscape(uint16_t* probability);
+  void firstHit(PpmState* state);
+  void firstEscape();
+  // Moves to the next shorter context that has an unmasked symbol; false
+  // when there is none or the context is damaged.
+  bool nextMaskedContext();
+  PpmSee* escapeEstimate(int unmasked, uint32_t* escapeFreq);
+  void maskedHit(PpmState* state, PpmSee* see);
+  void maskedEscape(PpmSee* see, uint32_t total);
+  bool isMasked(int symbol) const { return charMask_[symbol] == escCount_; }
+  // The end of every coded symbol.
+  void finishSymbol();
+  int failDecode();
+
+  void restartModel();
+  void restartAfterExhaustion();
+  void update1_0();
+  void update1();
+  void updateBin();
+  void update2();
+  void nextContext();
+  void rescale();
+  void updateModel();
+  PpmContext* createSuccessors(bool skip);
+
+  PpmContext* context(uint32_t offset) const {
+    return reinterpret_cast<PpmContext*>(arena_.base() + offset);
+  }
+  PpmState* states(const PpmContext* context) const {
+    return reinterpret_cast<PpmState*>(arena_.base() + context->stats());
+  }
+  uint32_t offsetOf(const void* record) const {
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(record) - arena_.base());
+  }
+  // A record of `bytes` bytes at `offset` lies in the units area: above the
+  // text and inside the arena.
+  bool inUnits(uint32_t offset, uint32_t bytes) const {
+    return offset > arena_.pText && offset <= arena_.size() && arena_.size() - offset >= bytes;
+  }
+
+  PpmArena arena_;
+  int maxOrder_;
+  PpmContext* minContext_;
+  PpmContext* maxContext_;
+  PpmState* foundState_;
+  int orderFall_;
+  int32_t runLength_;
+  int32_t initRL_;
+  int prevSuccess_;
+  int initEsc_;
+  int hiBitsFlag_;
+  uint8_t escCount_;
+  int numMasked_;
+  uint8_t charMask_[256];
+  uint16_t binSumm_[128][64];
+  PpmSee see2_[25][16];
+  PpmSee dummySee_;
+
+  // Tables derived once at construction.
+  uint8_t ns2Indx_[256];
+  uint8_t ns2BSIndx_[256];
+  uint8_t hb2Flag_[256];
+};
