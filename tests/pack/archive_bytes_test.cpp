@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "crypt/crc32.h"
@@ -135,6 +139,35 @@ TEST(ArchiveBytes, OtherBlockWithDataArea) {
   EXPECT_EQ(slice(out, at + 2, expected.size()), expected);
   EXPECT_EQ(out.size(), at + 16);
   EXPECT_EQ(word(out, at), crcOver(out, at + 2, at + 13));
+}
+
+TEST(ArchiveBytes, CommentBlockCrcCoversItsFirstThirteenBytes) {
+  ArchiveWriter writer;
+  writer.marker();
+  writer.mainBlock();
+  OtherBlock other;
+  other.type = kBlockComment;
+  other.body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  size_t at = writer.block(other);
+  const Bytes& out = writer.bytes();
+  EXPECT_EQ(word(out, at + 5), 17);
+  EXPECT_EQ(word(out, at), crcOver(out, at + 2, at + 13));
+}
+
+TEST(ArchiveBytes, WriteFileStoresTheBytes) {
+  ArchiveWriter writer;
+  writer.marker();
+  writer.mainBlock();
+  writer.file(storedFile("a", "content"));
+  writer.endBlock();
+  std::string path = (std::filesystem::temp_directory_path() / "vok_writer_test.vok").string();
+  ASSERT_TRUE(writer.writeFile(path));
+  std::ifstream file(path, std::ios::binary);
+  Bytes read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  file.close();
+  std::filesystem::remove(path);
+  EXPECT_EQ(read, writer.bytes());
+  EXPECT_FALSE(writer.writeFile((std::filesystem::temp_directory_path() / "no-such-dir" / "x.vok").string()));
 }
 
 }  // namespace
