@@ -11,3 +11,11 @@ void crc32Init();
 uint32_t crc32Update(uint32_t value, const void* data, size_t length);
 // The standard CRC-32 of a buffer (initial value and final complement).
 inline uint32_t crc32Of(const void* data, size_t length) { return ~crc32Update(kCrcInitial, data, length); }
+
+// The ways crc32Update may take, all giving the same values; open for tests
+// and benchmarks. The byte-wise one is the definition.
+uint32_t crc32UpdateBytewise(uint32_t value, const uint8_t* bytes, size_t length);
+uint32_t crc32UpdateSliced(uint32_t value, const uint8_t* bytes, size_t length);
+
+// The process-wide table of the byte-wise algorithm.
+extern uint32_t crcTable[256];
