@@ -1,17 +1,47 @@
-// vok: the command-line tool.
+// vok: lists, tests and extracts Vok archives and installers.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/commands.h"
+#include "common/error_state.h"
+
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "usage: vok <command> [options] ARCHIVE\n");
-  return 2;
+struct Command {
+  const char* name;
+  int (*run)(const Arguments&);
+  const char* summary;
+};
+
+const Command kCommands[] = {
+    //{"l", listCommand, "list the contents of an archive or installer"},
+};
+
+int usage(FILE* out) {
+  std::fprintf(out, "usage: vok COMMAND [options] ARCHIVE\n\ncommands:\n");
+  for (const Command& command : kCommands) std::fprintf(out, "  %-4s %s\n", command.name, command.summary);
+  std::fprintf(out, "\n'vok COMMAND --help' describes a command's options.\n");
+  return out == stdout ? 0 : kExitFatal;
 }
 
 }  // namespace
 
+void complain(const char* format, ...) {
+  std::fprintf(stderr, "vok: ");
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  std::fprintf(stderr, "\n");
+}
+
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
-  return usage();
+  if (argc < 2) return usage(stderr);
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(stdout);
+  const Arguments arguments(argv + 2, argv + argc);
+  for (const Command& command : kCommands)
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(arguments);
+  complain("unknown command '%s'", argv[1]);
+  return usage(stderr);
 }

@@ -1,0 +1,19 @@
+// Names and comments as the tool prints them: the archive keeps 8-bit names
+// in the OEM code page and optional UTF-16 names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/types.h"
+
+// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
+std::string utf8FromWide(const WideChar* text);
+// A file block's name for display: the UTF-16 name when present, else the
+// OEM name converted to the ANSI code page; as UTF-8 when `utf8`, else in
+// the ANSI code page.
+std::string displayName(const char* oemName, const WideChar* wideName, bool utf8);
+// An ANSI code page text as UTF-8.
+std::string utf8FromAnsi(const std::string& text);
+// A JSON string literal, quotes included.
+std::string jsonString(const std::string& utf8);
