@@ -8,6 +8,8 @@
 typedef std::vector<std::string> Arguments;
 
 int listCommand(const Arguments& arguments);
+int addCommand(const Arguments& arguments);
+int sfxCommand(const Arguments& arguments);
 
 // Prints a line to standard error, prefixed with the tool's name.
 void complain(const char* format, ...);
