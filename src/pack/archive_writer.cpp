@@ -50,6 +50,23 @@ uint16_t groupBits(const TimeGroup& group) {
 
 }  // namespace
 
+TimeGroup timeGroupFor(const TimeRecord& time) {
+  TimeGroup group;
+  group.present = true;
+  group.dosTime = time.dosTimeOf();
+  group.extraSecond = (time.second & 1) != 0;
+  group.fraction = time.fraction & 0xFFFFFF;
+  group.fractionBytes = 3;
+  while (group.fractionBytes > 0 && (group.fraction & (0xFFu << (8 * (3 - group.fractionBytes)))) == 0)
+    group.fractionBytes--;
+  return group;
+}
+
+void setModifiedTime(FileEntry& entry, const TimeRecord& time) {
+  entry.modified = timeGroupFor(time);
+  entry.dosTime = entry.modified.dosTime;
+}
+
 FileEntry storedFile(const std::string& name, const std::string& content) {
   FileEntry entry;
   entry.name = name;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/blocks.h"
+#include "archive/time_record.h"
 
 typedef std::array<uint8_t, 8> SaltBytes;
 
@@ -118,6 +119,13 @@ struct EndEntry {
   uint16_t volumeNumber = 0;  // written with kEndVolumeNumber
   HeaderOverrides overrides;
 };
+
+// A time group that gives back `time` to 100 ns: the DOS time keeps even
+// seconds, an odd second sets the extra-second bit, and only the fraction
+// bytes that are not zero from the bottom are written.
+TimeGroup timeGroupFor(const TimeRecord& time);
+// Sets `dosTime` and the modification group of `entry` from `time`.
+void setModifiedTime(FileEntry& entry, const TimeRecord& time);
 
 // Common entries.
 FileEntry storedFile(const std::string& name, const std::string& content);

@@ -168,6 +168,49 @@ TEST(FileBlock, ExtendedTimeGroupsAndFractionLengths) {
   EXPECT_EQ(b.size(), 33u + 13 + 1);
 }
 
+TEST(FileBlock, TimesFromTimeRecordsComeBackExactly) {
+  struct Case {
+    uint32_t second, fraction;
+    uint16_t groupBits;  // of the modification group
+  };
+  const Case cases[] = {
+      {3, 1234567, 0xF},  // the format's case: 2 s in DOS form, one more, three bytes
+      {2, 0x120000, 0x9},
+      {59, 0x123400, 0xE},
+      {4, 0, 0x8},
+  };
+  for (const Case& c : cases) {
+    TimeRecord time;
+    time.year = 2020;
+    time.month = 2;
+    time.day = 29;
+    time.hour = 2;
+    time.minute = 0;
+    time.second = c.second;
+    time.fraction = c.fraction;
+    TimeRecord created = time;
+    created.year = 1999;
+    FileEntry entry = storedFile("t", "");
+    setModifiedTime(entry, time);
+    entry.created = timeGroupFor(created);
+    Bytes b = blockOf(entry);
+    EXPECT_EQ(word(b, 33) >> 12, c.groupBits) << c.second;
+    std::vector<ReadTime> times = readTimes(b, 33);
+    TimeRecord read;
+    read.fromDosTime(dword(b, 20));
+    read.second += times[0].extraSecond ? 1 : 0;
+    read.fraction = times[0].fraction;
+    EXPECT_EQ(read.dosTimeOf(), time.dosTimeOf());
+    EXPECT_EQ(read.second, time.second);
+    EXPECT_EQ(read.fraction, time.fraction);
+    TimeRecord readCreated;
+    readCreated.fromDosTime(times[1].dosTime);
+    EXPECT_EQ(readCreated.year, 1999u);
+    EXPECT_EQ(readCreated.second + (times[1].extraSecond ? 1 : 0), c.second);
+    EXPECT_EQ(times[1].fraction, c.fraction);
+  }
+}
+
 TEST(FileBlock, SubBlockExtraDataAndFlags) {
   // The format's example: size 63 with a 3-byte name and a salt carries 20
   // bytes of extra data.
