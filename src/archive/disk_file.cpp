@@ -1,7 +1,9 @@
 #include "archive/disk_file.h"
 
+#include "archive/time_conversion.h"
 #include "common/error_state.h"
 #include "common/strings.h"
+#include "extract/file_system.h"
 
 namespace {
 
@@ -173,6 +175,20 @@ void DiskFile::preallocate(int64_t size) {
 }
 
 bool DiskFile::truncate() { return os::truncateFile(handle_); }
+
+bool DiskFile::setTimes(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed) {
+  if (!isOpen()) return false;
+  os::FileTime times[3];
+  const TimeRecord* records[3] = {created, accessed, modified};
+  const os::FileTime* values[3];
+  for (int i = 0; i < 3; i++) {
+    const TimeRecord* record = records[i];
+    values[i] = record != nullptr && record->isSet() && toFileTime(*record, &times[i]) ? &times[i] : nullptr;
+  }
+  return os::setFileTimes(handle_, values[0], values[1], values[2]);
+}
+
+bool DiskFile::setAttributes(uint32_t attributes) { return ::setAttributes(name_, wideName_, attributes); }
 
 bool DiskFile::isDevice() { return isOpen() && os::isDevice(handle_); }
 

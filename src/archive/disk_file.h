@@ -36,6 +36,11 @@ class DiskFile {
   int64_t length();
   void preallocate(int64_t size);
   bool truncate();
+  // Sets the open file's times from the records that are given and set; the
+  // others stay as they are.
+  bool setTimes(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed);
+  // The attributes of the file, by its names.
+  bool setAttributes(uint32_t attributes);
   bool isDevice();
   bool isOpen() const { return handle_ != os::kInvalidFile; }
 

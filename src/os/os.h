@@ -62,4 +62,61 @@ bool truncateFile(FileHandle file);
 bool isDevice(FileHandle file);
 bool deleteFile(const char* name, const WideChar* wideName);
 
+// File times: 100 ns units since 1601-01-01 UTC, on every platform.
+typedef uint64_t FileTime;
+// Sets the times of an open file; a null time is left as it is.
+bool setFileTimes(FileHandle file, const FileTime* created, const FileTime* accessed, const FileTime* modified);
+// The same for a folder, by its 8-bit name. False when it cannot be opened.
+bool setFolderFileTimes(const char* name, const FileTime* created, const FileTime* accessed,
+                        const FileTime* modified);
+
+// A broken-down local time.
+struct CalendarTime {
+  uint32_t year, month, day, hour, minute, second;
+  uint32_t weekDay;  // 0 is Sunday
+};
+// The local calendar time of a file time, with the part below the second in
+// 100 ns units.
+bool localTimeOf(FileTime time, CalendarTime* local, uint32_t* fraction);
+// The file time of a local calendar time plus a fraction in 100 ns units
+// (the fraction may exceed a second). False for fields out of range.
+bool fileTimeOfLocal(const CalendarTime& local, uint32_t fraction, FileTime* time);
+
+// Attributes in the Windows form: 0x01 read-only, 0x10 folder, 0x20 archive.
+const uint32_t kNoAttributes = 0xFFFFFFFF;
+const uint32_t kAttributeReadOnly = 0x01;
+const uint32_t kAttributeFolder = 0x10;
+uint32_t getAttributes(const char* name, const WideChar* wideName);
+bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes);
+// Creates one folder (its parent must exist).
+bool createFolder(const char* name, const WideChar* wideName);
+// The absolute form of an 8-bit path; false when it cannot be made or does
+// not fit in `capacity`.
+bool fullPath(const char* path, char* out, int capacity);
+// Classes of the last error of a file call.
+bool lastErrorIsNotFound();     // the file, or a folder on its path, is missing
+bool lastErrorIsNoMoreFiles();  // a directory listing has ended
+
+// Directory search. One entry as the system reports it: the name in the form
+// of the search (`wide` tells which; the other form is empty).
+struct FindData {
+  bool wide;
+  char name[kPathCapacity];
+  WideChar nameW[kPathCapacity];
+  char shortName[32];  // the 8.3 alias, empty when there is none
+  WideChar shortNameW[16];
+  uint64_t size;
+  uint32_t attributes;
+  FileTime created, accessed, modified;
+};
+typedef intptr_t FindHandle;
+const FindHandle kInvalidFind = -1;
+// Starts a search with the wide mask when it is given, not empty and the
+// system is of the NT family, else with the narrow mask; fills the first
+// entry. kInvalidFind on failure (see lastErrorIsNotFound).
+FindHandle findFirst(const char* mask, const WideChar* maskW, FindData* data);
+// The next entry, in the form the search was started with.
+bool findNext(FindHandle search, FindData* data);
+void findClose(FindHandle search);
+
 }  // namespace os

@@ -4,22 +4,12 @@
 #include <unistd.h>
 
 #include "os/os.h"
+#include "os/posix/system_name.h"
 
 namespace os {
-namespace {
-
-// The path to hand to the system: the wide name in UTF-8 when it is given,
-// else the narrow name (already UTF-8).
-const char* systemName(const char* name, const WideChar* wideName, char* buffer) {
-  if (wideName != nullptr && wideName[0] != 0 && wideToAnsi(wideName, buffer, 4 * kPathCapacity))
-    return buffer;
-  return name != nullptr ? name : "";
-}
-
-}  // namespace
 
 FileHandle openFile(const char* name, const WideChar* wideName, bool writable, bool) {
-  char buffer[4 * kPathCapacity];
+  char buffer[kSystemNameCapacity];
   const int fd = ::open(systemName(name, wideName, buffer), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return kInvalidFile;
   struct stat info;
@@ -32,7 +22,7 @@ FileHandle openFile(const char* name, const WideChar* wideName, bool writable, b
 }
 
 FileHandle createFile(const char* name, const WideChar* wideName) {
-  char buffer[4 * kPathCapacity];
+  char buffer[kSystemNameCapacity];
   const int fd = ::open(systemName(name, wideName, buffer), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd < 0 ? kInvalidFile : fd;
 }
@@ -79,7 +69,7 @@ bool isDevice(FileHandle file) {
 }
 
 bool deleteFile(const char* name, const WideChar* wideName) {
-  char buffer[4 * kPathCapacity];
+  char buffer[kSystemNameCapacity];
   return ::unlink(systemName(name, wideName, buffer)) == 0;
 }
 

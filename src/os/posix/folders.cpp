@@ -1,0 +1,107 @@
+// Attributes, folders and full paths on POSIX. Of the Windows attributes only
+// read-only has a counterpart, the write permission of a file; the folder and
+// archive bits are derived from the kind of entry.
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/os.h"
+#include "os/posix/system_name.h"
+
+namespace os {
+namespace {
+
+const uint32_t kAttributeArchive = 0x20;
+const mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// Appends one component to a path being normalised, or goes up for "..".
+// False when the result would not fit.
+bool addComponent(char* out, int* length, int capacity, const char* component, int size) {
+  if (size == 0 || (size == 1 && component[0] == '.')) return true;
+  if (size == 2 && component[0] == '.' && component[1] == '.') {
+    while (*length > 1 && out[*length - 1] != '/') (*length)--;
+    if (*length > 1) (*length)--;  // the separator before the removed component
+    out[*length] = 0;
+    return true;
+  }
+  const int needed = (*length > 1 ? 1 : 0) + size;
+  if (*length + needed >= capacity) return false;
+  if (*length > 1) out[(*length)++] = '/';
+  for (int i = 0; i < size; i++) out[(*length)++] = component[i];
+  out[*length] = 0;
+  return true;
+}
+
+// Adds the components of `path` to `out`.
+bool addComponents(char* out, int* length, int capacity, const char* path) {
+  while (*path != 0) {
+    while (*path == '/') path++;
+    const char* end = path;
+    while (*end != 0 && *end != '/') end++;
+    if (!addComponent(out, length, capacity, path, static_cast<int>(end - path))) return false;
+    path = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t getAttributes(const char* name, const WideChar* wideName) {
+  char buffer[kSystemNameCapacity];
+  struct stat info;
+  if (stat(systemName(name, wideName, buffer), &info) != 0) return kNoAttributes;
+  if (S_ISDIR(info.st_mode)) return kAttributeFolder;
+  return kAttributeArchive | ((info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : 0);
+}
+
+bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
+  char buffer[kSystemNameCapacity];
+  const char* path = systemName(name, wideName, buffer);
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  // Windows does not keep anyone from creating files in a read-only folder;
+  // taking a folder's write permission would, so folders keep theirs.
+  if (S_ISDIR(info.st_mode)) return true;
+  const mode_t mode = info.st_mode & 07777;
+  mode_t wanted = mode;
+  if ((attributes & kAttributeReadOnly) != 0) wanted &= ~kWriteBits;
+  else if ((mode & S_IWUSR) == 0) wanted |= S_IWUSR;
+  return wanted == mode || chmod(path, wanted) == 0;
+}
+
+bool createFolder(const char* name, const WideChar* wideName) {
+  char buffer[kSystemNameCapacity];
+  return mkdir(systemName(name, wideName, buffer), 0777) == 0;
+}
+
+bool fullPath(const char* path, char* out, int capacity) {
+  char name[kSystemNameCapacity];
+  systemName(path, nullptr, name);
+  if (name[0] == 0 || capacity < 2) {
+    errno = ENOENT;
+    return false;
+  }
+  out[0] = '/';
+  out[1] = 0;
+  int length = 1;
+  if (name[0] != '/') {
+    char current[kSystemNameCapacity];
+    if (getcwd(current, sizeof(current)) == nullptr) return false;
+    if (!addComponents(out, &length, capacity, current)) return false;
+  }
+  if (!addComponents(out, &length, capacity, name)) return false;
+  // A trailing separator stays, as it names a folder.
+  const int nameLength = static_cast<int>(strlen(name));
+  if (name[nameLength - 1] == '/' && length > 1) {
+    if (length + 1 >= capacity) return false;
+    out[length++] = '/';
+    out[length] = 0;
+  }
+  return true;
+}
+
+bool lastErrorIsNotFound() { return errno == ENOENT || errno == ENOTDIR; }
+bool lastErrorIsNoMoreFiles() { return errno == kNoMoreFilesError; }
+
+}  // namespace os

@@ -1,0 +1,44 @@
+// Attributes, folders and full paths with the Win32 calls: the wide call when
+// a wide name is at hand on the NT family, the narrow one otherwise.
+#include <windows.h>
+
+#include "os/os.h"
+
+namespace os {
+namespace {
+
+bool useWide(const WideChar* wideName) { return wideName != nullptr && wideName[0] != 0 && isNtFamily(); }
+
+const wchar_t* asWide(const WideChar* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+}  // namespace
+
+uint32_t getAttributes(const char* name, const WideChar* wideName) {
+  if (useWide(wideName)) return GetFileAttributesW(asWide(wideName));
+  return GetFileAttributesA(name != nullptr ? name : "");
+}
+
+bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
+  if (useWide(wideName)) return SetFileAttributesW(asWide(wideName), attributes) != 0;
+  return SetFileAttributesA(name != nullptr ? name : "", attributes) != 0;
+}
+
+bool createFolder(const char* name, const WideChar* wideName) {
+  if (useWide(wideName)) return CreateDirectoryW(asWide(wideName), nullptr) != 0;
+  return CreateDirectoryA(name != nullptr ? name : "", nullptr) != 0;
+}
+
+bool fullPath(const char* path, char* out, int capacity) {
+  char* filePart = nullptr;
+  const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(capacity), out, &filePart);
+  return length != 0 && length < static_cast<DWORD>(capacity);
+}
+
+bool lastErrorIsNotFound() {
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool lastErrorIsNoMoreFiles() { return GetLastError() == ERROR_NO_MORE_FILES; }
+
+}  // namespace os
