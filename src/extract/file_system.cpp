@@ -1,7 +1,7 @@
 #include "extract/file_system.h"
 
+#include "archive/encodings.h"
 #include "common/strings.h"
-#include "extract/char_walk.h"
 #include "extract/path_names.h"
 
 uint32_t getAttributes(const char* name, const WideChar* nameW) { return os::getAttributes(name, nameW); }
@@ -61,7 +61,7 @@ void makePath(const char* path, const WideChar* pathW, bool excludeLast) {
     return;
   }
   if (path == nullptr || path[0] == 0) return;
-  for (const char* p = path; *p != 0 && p - path < kPathCapacity; p = nextNameChar(p)) {
+  for (const char* p = path; *p != 0 && p - path < kPathCapacity; p = nextChar(dbcsTable(), p)) {
     if (*p != '\\') continue;
     char folder[kPathCapacity];
     const int length = static_cast<int>(p - path);

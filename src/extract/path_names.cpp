@@ -1,15 +1,18 @@
 #include "extract/path_names.h"
 
+#include "archive/encodings.h"
 #include "common/strings.h"
-#include "extract/char_walk.h"
 #include "os/os.h"
 
 namespace {
 
-// One character on: whole multibyte characters in 8-bit text, one unit in
+// One character on: whole multibyte characters of the ANSI code page in 8-bit
+// text (their second byte can look like a separator or a dot), one unit in
 // 16-bit text.
-inline const char* step(const char* text) { return nextNameChar(text); }
+inline const char* step(const char* text) { return nextChar(dbcsTable(), text); }
+inline char* step(char* text) { return const_cast<char*>(nextChar(dbcsTable(), text)); }
 inline const WideChar* step(const WideChar* text) { return text + 1; }
+inline WideChar* step(WideChar* text) { return text + 1; }
 
 // The characters no file name may hold, besides controls and misplaced
 // colons.
@@ -89,7 +92,7 @@ bool isUsableNameOf(const Char* name) {
 template <typename Char>
 void makeUsableOf(Char* name) {
   int index = 0;
-  for (Char* p = name; *p != 0; p = const_cast<Char*>(step(p)), index++) {
+  for (Char* p = name; *p != 0; p = step(p), index++) {
     const uint32_t character = static_cast<uint32_t>(*p) & (sizeof(Char) == 1 ? 0xFF : 0xFFFF);
     if (character < 0x20 || isReserved(character) || (character == ':' && index >= 2)) *p = '_';
   }
@@ -135,8 +138,8 @@ char sharedAnsiName[kPathCapacity];
 
 const char* nameOf(const char* path) {
   const char* name = path;
-  if (path[0] != 0 && nextNameChar(path) == path + 1 && path[1] == ':') name = path + 2;
-  for (const char* p = path; *p != 0; p = nextNameChar(p))
+  if (path[0] != 0 && step(path) == path + 1 && path[1] == ':') name = path + 2;
+  for (const char* p = path; *p != 0; p = step(p))
     if (isSeparator(*p)) name = p + 1;
   return name;
 }
@@ -151,13 +154,13 @@ const WideChar* nameOfW(const WideChar* path) {
 
 const char* lastCharOf(const char* path) {
   const char* last = path;
-  for (const char* p = path; *p != 0; p = nextNameChar(p)) last = p;
+  for (const char* p = path; *p != 0; p = step(p)) last = p;
   return last;
 }
 
 void folderOf(const char* path, char* out) {
   int length = 0;
-  for (const char* p = path; *p != 0; p = nextNameChar(p))
+  for (const char* p = path; *p != 0; p = step(p))
     if (isSeparator(*p)) length = static_cast<int>(p - path) + 1;
   copyPath(out, path, length);
 }
@@ -171,7 +174,7 @@ void folderOfW(const WideChar* path, WideChar* out) {
 
 void cutName(char* path) {
   char* separator = nullptr;
-  for (char* p = path; *p != 0; p = nextNameChar(p))
+  for (char* p = path; *p != 0; p = step(p))
     if (isSeparator(*p)) separator = p;
   if (separator == nullptr) {
     path[0] = 0;
@@ -184,7 +187,7 @@ void cutName(char* path) {
 
 const char* extensionOf(const char* path) {
   const char* dot = nullptr;
-  for (const char* p = nameOf(path); *p != 0; p = nextNameChar(p))
+  for (const char* p = nameOf(path); *p != 0; p = step(p))
     if (*p == '.') dot = p;
   return dot;
 }
@@ -201,7 +204,7 @@ bool hasWildcards(const char* name, const WideChar* nameW) {
     return false;
   }
   if (name == nullptr) return false;
-  for (; *name != 0; name = nextNameChar(name))
+  for (; *name != 0; name = step(name))
     if (*name == '*' || *name == '?') return true;
   return false;
 }
@@ -236,7 +239,7 @@ void slashesToBackslashes(char* path, char* out, int size) {
     copyText(out, path);
     text = out;
   }
-  for (char* p = text; *p != 0; p = nextNameChar(p))
+  for (char* p = text; *p != 0; p = step(p))
     if (*p == '/') *p = '\\';
 }
 
