@@ -31,7 +31,8 @@ class AesDecryptor {
   const uint8_t* derivedIv() const { return iv; }
 
  private:
-  void decryptBlock(const uint8_t in[16], uint8_t out[16]) const;
+  // The table cipher on one block, with the round keys as little-endian words.
+  static void decryptBlock(const uint32_t keyWords[44], const uint8_t in[16], uint8_t out[16]);
 
   int direction;
   uint8_t chain[16];

@@ -178,6 +178,19 @@ TEST(AesDecryptor, InstructionsAndTablesAgree) {
   const std::vector<uint8_t> withTables = decrypt(key, iv, data);
   allowCpuExtensions(true);
   EXPECT_EQ(withInstructions, withTables);
+
+  // Archive buffers carry no alignment promise.
+  for (bool allowed : {true, false}) {
+    allowCpuExtensions(allowed);
+    std::vector<uint8_t> shifted(data.size() + 3);
+    std::copy(data.begin(), data.end(), shifted.begin() + 3);
+    AesDecryptor decryptor;
+    decryptor.initCipher(kAesDecrypt, key.data(), iv.data());
+    EXPECT_EQ(decryptor.decryptBlocks(shifted.data() + 3, static_cast<int>(data.size())),
+              static_cast<int>(data.size()));
+    EXPECT_TRUE(std::equal(withTables.begin(), withTables.end(), shifted.begin() + 3)) << allowed;
+  }
+  allowCpuExtensions(true);
 }
 
 #ifndef _WIN32
