@@ -1,0 +1,305 @@
+#include "pack/lz_encoder.h"
+
+#include <stdexcept>
+
+namespace {
+
+const uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
+                                 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+const uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+const uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+const uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+struct DistanceSlots {
+  uint32_t base[60];
+  uint8_t bits[60];
+  DistanceSlots() {
+    const uint8_t slotsPerBits[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
+    int slot = 0;
+    uint32_t next = 0;
+    for (int b = 0; b < 19; b++) {
+      for (int i = 0; i < slotsPerBits[b]; i++) {
+        base[slot] = next;
+        bits[slot] = uint8_t(b);
+        next += 1u << b;
+        slot++;
+      }
+    }
+  }
+};
+const DistanceSlots& distanceSlots() {
+  static const DistanceSlots slots;
+  return slots;
+}
+
+void require(bool condition, const char* what) {
+  if (!condition) throw std::logic_error(what);
+}
+
+// Offsets of the four tables in the 404 counters.
+const int kMainOffset = 0;
+const int kDistOffset = kLzMainSymbols;
+const int kLowDistOffset = kDistOffset + kLzDistSymbols;
+const int kRepLenOffset = kLowDistOffset + kLzLowDistSymbols;
+const int kLengthCodes = 20;
+
+}  // namespace
+
+void lengthSlotOf(uint32_t value, uint32_t& slot, uint32_t& extra, int& extraBits) {
+  require(value < 256, "length out of range");
+  slot = 27;
+  while (kLengthBase[slot] > value) slot--;
+  extra = value - kLengthBase[slot];
+  extraBits = kLengthBits[slot];
+}
+
+void distanceSlotOf(uint32_t distanceMinusOne, uint32_t& slot, uint32_t& extra, int& extraBits) {
+  const DistanceSlots& slots = distanceSlots();
+  require(distanceMinusOne < 0x400000, "distance out of range");
+  slot = 59;
+  while (slots.base[slot] > distanceMinusOne) slot--;
+  extra = distanceMinusOne - slots.base[slot];
+  extraBits = slots.bits[slot];
+}
+
+LzTableLengths LzTableLengths::flat() {
+  LzTableLengths t;
+  auto copy = [](uint8_t* to, const std::vector<uint8_t>& from) {
+    for (size_t i = 0; i < from.size(); i++) to[i] = from[i];
+  };
+  copy(t.main(), flatCodeLengths(kLzMainSymbols));
+  copy(t.dist(), flatCodeLengths(kLzDistSymbols));
+  copy(t.lowDist(), flatCodeLengths(kLzLowDistSymbols));
+  copy(t.repLen(), flatCodeLengths(kLzRepLenSymbols));
+  return t;
+}
+
+LzEncoder::LzEncoder() : oldLengths_(kLzTableSetLengths, 0) { resetState(); }
+
+void LzEncoder::resetState() {
+  haveTables_ = false;
+  for (auto& d : recentDist_) d = 0;
+  repeatDist_ = repeatLength_ = 0;
+  oldLengths_.assign(kLzTableSetLengths, 0);
+}
+
+void LzEncoder::beginFile(bool solid) {
+  bits_ = BitWriter();
+  if (!solid) resetState();
+}
+
+std::vector<uint8_t> LzEncoder::finishFile() {
+  std::vector<uint8_t> out = bits_.bytes();
+  bits_ = BitWriter();
+  return out;
+}
+
+LzEncoder LzEncoder::countingCopy() const {
+  LzEncoder copy;
+  copy.oldLengths_ = oldLengths_;
+  copy.haveTables_ = haveTables_;
+  for (int i = 0; i < 4; i++) copy.recentDist_[i] = recentDist_[i];
+  copy.repeatDist_ = repeatDist_;
+  copy.repeatLength_ = repeatLength_;
+  copy.prevLowDist_ = prevLowDist_;
+  copy.lowDistRepeat_ = lowDistRepeat_;
+  copy.counting_ = true;
+  copy.counts_.assign(kLzTableSetLengths, 0);
+  return copy;
+}
+
+void LzEncoder::writeSymbol(Table table, uint32_t symbol) {
+  static const int kOffsets[4] = {kMainOffset, kDistOffset, kLowDistOffset, kRepLenOffset};
+  static const uint32_t kSizes[4] = {kLzMainSymbols, kLzDistSymbols, kLzLowDistSymbols, kLzRepLenSymbols};
+  require(symbol < kSizes[table], "symbol outside the alphabet");
+  if (counting_) {
+    counts_[kOffsets[table] + symbol]++;
+    return;
+  }
+  const CanonicalCode& code = codes_[table];
+  require(haveTables_ && code.lengths.size() == kSizes[table], "no table set");
+  int length = code.lengths[symbol] & 15;
+  require(length != 0, "symbol has no code in the current table set");
+  bits_.write(code.codes[symbol], length);
+}
+
+void LzEncoder::writeLengthSlot(Table table, uint32_t symbolBase, uint32_t value) {
+  uint32_t slot, extra;
+  int extraBits;
+  lengthSlotOf(value, slot, extra, extraBits);
+  writeSymbol(table, symbolBase + slot);
+  if (extraBits != 0) writeBits(extra, extraBits);
+}
+
+void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& options) {
+  require(!counting_, "a counting copy takes no table sets");
+  const std::vector<uint8_t>& lengths = tables.lengths;
+  require(lengths.size() == size_t(kLzTableSetLengths), "a table set has 404 lengths");
+  for (uint8_t l : lengths) require(l <= 15, "code lengths are 0..15");
+  bits_.alignToByte();
+  bits_.write(0, 1);  // an LZ block
+  bits_.write(options.delta ? 1 : 0, 1);
+  std::vector<uint8_t> base = options.delta ? oldLengths_ : std::vector<uint8_t>(kLzTableSetLengths, 0);
+
+  // The length items: code 0..19 and, for the run codes, the run length.
+  struct Item {
+    uint32_t code;
+    uint32_t count;
+  };
+  std::vector<Item> items;
+  for (size_t i = 0; i < lengths.size();) {
+    if (options.runs) {
+      size_t run = 1;
+      while (i + run < lengths.size() && lengths[i + run] == lengths[i]) run++;
+      uint32_t n = uint32_t(std::min<size_t>(run, 138));
+      if (lengths[i] == 0 && run >= 3) {
+        items.push_back({n <= 10 ? 18u : 19u, n});
+        i += n;
+        continue;
+      }
+      if (i > 0 && lengths[i - 1] == lengths[i] && run >= 3) {
+        items.push_back({n <= 10 ? 16u : 17u, n});
+        i += n;
+        continue;
+      }
+    }
+    items.push_back({uint32_t((lengths[i] - base[i]) & 15), 1});
+    i++;
+  }
+  std::vector<uint64_t> frequencies(kLengthCodes, 0);
+  for (const Item& item : items) frequencies[item.code]++;
+  std::vector<uint8_t> codeLengths = codeLengthsFor(frequencies, 15);
+  CanonicalCode lengthCode = canonicalCode(codeLengths);
+
+  for (int i = 0; i < kLengthCodes;) {
+    if (options.zeroRunsInLengthCodes && codeLengths[i] == 0) {
+      int run = 0;
+      while (i + run < kLengthCodes && codeLengths[i + run] == 0 && run < 17) run++;
+      if (run >= 3) {
+        bits_.write(15, 4);
+        bits_.write(uint32_t(run - 2), 4);
+        i += run;
+        continue;
+      }
+    }
+    bits_.write(codeLengths[i], 4);
+    if (codeLengths[i] == 15) bits_.write(0, 4);
+    i++;
+  }
+  for (const Item& item : items) {
+    bits_.write(lengthCode.codes[item.code], codeLengths[item.code]);
+    if (item.code == 16 || item.code == 18) bits_.write(item.count - 3, 3);
+    if (item.code == 17 || item.code == 19) bits_.write(item.count - 11, 7);
+  }
+
+  oldLengths_ = lengths;
+  codes_[kMain] = canonicalCode(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistOffset));
+  codes_[kDist] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kDistOffset, lengths.begin() + kLowDistOffset));
+  codes_[kLowDist] =
+      canonicalCode(std::vector<uint8_t>(lengths.begin() + kLowDistOffset, lengths.begin() + kRepLenOffset));
+  codes_[kRepLen] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kRepLenOffset, lengths.end()));
+  haveTables_ = true;
+  prevLowDist_ = 0;
+  lowDistRepeat_ = 0;
+}
+
+void LzEncoder::literal(uint8_t value) { writeSymbol(kMain, value); }
+
+bool LzEncoder::matchFits(uint32_t length, uint32_t distance) {
+  if (distance < 1 || distance > 0x400000) return false;
+  uint32_t bonus = distance >= 0x40000 ? 2 : distance >= 0x2000 ? 1 : 0;
+  return length >= 3 + bonus && length <= 258 + bonus;
+}
+
+void LzEncoder::match(uint32_t length, uint32_t distance, bool startLowRepeat) {
+  require(matchFits(length, distance), "match length or distance out of range");
+  uint32_t bonus = distance >= 0x40000 ? 2 : distance >= 0x2000 ? 1 : 0;
+  writeLengthSlot(kMain, 271, length - bonus - 3);
+
+  uint32_t slot, extra;
+  int extraBits;
+  distanceSlotOf(distance - 1, slot, extra, extraBits);
+  writeSymbol(kDist, slot);
+  if (slot <= 9) {
+    require(!startLowRepeat, "the low-distance repeat needs a distance slot of 10 or more");
+    if (extraBits > 0) writeBits(extra, extraBits);
+  } else {
+    if (extraBits > 4) writeBits(extra >> 4, extraBits - 4);
+    uint32_t low = extra & 15;
+    if (lowDistRepeat_ > 0) {
+      require(!startLowRepeat, "a low-distance repeat is already running");
+      require(low == prevLowDist_, "during a low-distance repeat the low bits must repeat too");
+      lowDistRepeat_--;
+    } else if (startLowRepeat) {
+      require(low == prevLowDist_, "the low-distance repeat reuses the previous low bits");
+      writeSymbol(kLowDist, 16);
+      lowDistRepeat_ = 15;
+    } else {
+      writeSymbol(kLowDist, low);
+      prevLowDist_ = low;
+    }
+  }
+  pushDistance(distance);
+  repeatDist_ = distance;
+  repeatLength_ = length;
+}
+
+void LzEncoder::oldDistance(int index, uint32_t length) {
+  require(index >= 0 && index < 4, "old distances 0..3");
+  require(length >= 2 && length <= 257, "old-distance length 2..257");
+  uint32_t distance = recentDist_[index];
+  for (int i = index; i > 0; i--) recentDist_[i] = recentDist_[i - 1];
+  recentDist_[0] = distance;
+  writeSymbol(kMain, 259 + uint32_t(index));
+  writeLengthSlot(kRepLen, 0, length - 2);
+  repeatDist_ = distance;
+  repeatLength_ = length;
+}
+
+void LzEncoder::repeatLast() { writeSymbol(kMain, 258); }
+
+void LzEncoder::shortMatch(uint32_t distance) {
+  require(distance >= 1 && distance <= 256, "short distances 1..256");
+  uint32_t index = 7;
+  while (uint32_t(kShortBase[index]) + 1 > distance) index--;
+  writeSymbol(kMain, 263 + index);
+  writeBits(distance - 1 - kShortBase[index], kShortBits[index]);
+  pushDistance(distance);
+  repeatDist_ = distance;
+  repeatLength_ = 2;
+}
+
+void LzEncoder::pushDistance(uint32_t distance) {
+  recentDist_[3] = recentDist_[2];
+  recentDist_[2] = recentDist_[1];
+  recentDist_[1] = recentDist_[0];
+  recentDist_[0] = distance;
+}
+
+void LzEncoder::filterRecord(uint8_t flags, const std::vector<uint8_t>& record) {
+  writeSymbol(kMain, 257);
+  size_t size = record.size();
+  uint8_t lengthCode;
+  if (size >= 1 && size <= 6) lengthCode = uint8_t(size - 1);
+  else if (size >= 7 && size <= 262) lengthCode = 6;
+  else lengthCode = 7;
+  require(size < 0x10000, "filter records are shorter than 64 KB");
+  writeBits((flags & ~7u) | lengthCode, 8);
+  if (lengthCode == 6) writeBits(uint32_t(size - 7), 8);
+  if (lengthCode == 7) writeBits(uint32_t(size), 16);
+  for (uint8_t b : record) writeBits(b, 8);
+}
+
+void LzEncoder::endBlockNewTables(const LzTableLengths& tables, const LzTableOptions& options) {
+  writeSymbol(kMain, 256);
+  bits_.write(1, 1);
+  tableSet(tables, options);
+}
+
+void LzEncoder::endFile(bool newTablesNext) {
+  writeSymbol(kMain, 256);
+  writeBits(0, 1);
+  writeBits(newTablesNext ? 1 : 0, 1);
+  if (!counting_) haveTables_ = !newTablesNext;
+}

@@ -1,0 +1,81 @@
+#include "unpack/lz_decoder.h"
+
+#include "common/error_state.h"
+#include "common/memory.h"
+#include "unpack/lz_codes.h"
+
+LzDecoder::LzDecoder(UnpackIO* io)
+    : destSize(0),
+      io_(io),
+      haveTables(false),
+      blockKind(kBlockKindLz),
+      prevLowDist(0),
+      lowDistRepeat(0),
+      window(nullptr),
+      unpPos(0),
+      flushedPos(0),
+      written(0),
+      ppmEscape(2),
+      filterRecord(nullptr) {
+  input.source = io;
+  if (!input.createBuffer()) outOfMemory();
+  // Tables that decode something harmless (symbol 0 from 15 bits), so that a
+  // solid file that claims tables which were never built stays in bounds.
+  fillMemory(oldLengths, 0, sizeof(oldLengths));
+  buildTable(mainTable, oldLengths, kMainSymbols);
+  buildTable(distTable, oldLengths, kDistSymbols);
+  buildTable(lowDistTable, oldLengths, kLowDistSymbols);
+  buildTable(repLenTable, oldLengths, kRepLenSymbols);
+  buildTable(lengthTable, oldLengths, kLengthCodeSymbols);
+  window = static_cast<uint8_t*>(allocate(kWindowSize));
+  if (window == nullptr) outOfMemory();
+  // Damaged data may copy from places never written; they read as zeros
+  // rather than as whatever the heap held.
+  fillMemory(window, 0, kWindowSize);
+  startFile(false);
+}
+
+LzDecoder::~LzDecoder() {
+  resetFilters();
+  release(filterRecord);
+  release(window);
+}
+
+void LzDecoder::startFile(bool solid) {
+  if (!solid) {
+    haveTables = false;
+    for (int i = 0; i < 4; i++) recentDist[i] = 0;
+    repeatDist = 0;
+    repeatLength = 0;
+    fillMemory(oldLengths, 0, sizeof(oldLengths));
+    unpPos = 0;
+    flushedPos = 0;
+    ppmEscape = 2;
+    resetFilters();
+  }
+  input.bytePos = 0;
+  input.bitPos = 0;
+  input.readTop = 0;
+  input.readBorder = 0;
+  written = 0;
+}
+
+void LzDecoder::unpackFile(int version, bool solid) {
+  if (version != 29 && version != 36) return;
+  buildDistanceSlots();
+  startFile(solid);
+  if (!fillInput()) return;
+  if ((!solid || !haveTables) && !readTableSet()) return;
+
+  for (;;) {
+    unpPos &= kWindowMask;
+    if (input.bytePos > input.readBorder && !fillInput()) break;
+    if (flushedPos != unpPos && ((flushedPos - unpPos) & kWindowMask) < kFlushMargin) {
+      flush();
+      if (written > destSize) return;
+    }
+    bool more = blockKind == kBlockKindPpm ? decodePpmItem() : decodeLzItem();
+    if (!more) break;
+  }
+  flush();
+}

@@ -1,0 +1,117 @@
+// The decoder of the 2.9 method: LZ blocks (Huffman-coded literals and
+// matches against a 4 MB window) and PPMd blocks, with filter records that
+// transform regions of the output before they are written.
+//
+// Life cycle: construct with the UnpackIO (allocates the input buffer and the
+// window; out of memory ends the process), then per file set destSize and
+// call unpackFile. Consecutive files of a solid archive keep the window,
+// tables, distances, filters and PPMd model. There is no result: a damaged
+// stream ends the file early and the caller's CRC check notices.
+#pragma once
+
+#include "common/types.h"
+#include "unpack/bit_reader.h"
+#include "unpack/huff_table.h"
+
+class UnpackIO;
+
+const uint32_t kWindowSize = 0x400000;
+const uint32_t kWindowMask = kWindowSize - 1;
+
+// Alphabets of one table set, in the order their code lengths are sent.
+const int kMainSymbols = 299;
+const int kDistSymbols = 60;
+const int kLowDistSymbols = 17;
+const int kRepLenSymbols = 28;
+const int kTableSetLengths = kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;  // 404
+const int kLengthCodeSymbols = 20;
+
+// Longest copy of one item: an LZ match reaches 255 + 3 + 2 = 260 bytes, a
+// PPMd match 255 + 32 = 287.
+const uint32_t kMaxCopyLength = 287;
+// A periodic flush runs when fewer than this many bytes are free before
+// unwritten data.
+const uint32_t kFlushMargin = 260;
+
+enum BlockKind { kBlockKindLz, kBlockKindPpm };
+
+class LzDecoder {
+ public:
+  explicit LzDecoder(UnpackIO* io);
+  ~LzDecoder();
+  LzDecoder(const LzDecoder&) = delete;
+  LzDecoder& operator=(const LzDecoder&) = delete;
+
+  // Decodes one file of the 2.9 method (versions 29 and 36); any other
+  // version returns at once without output.
+  void unpackFile(int version, bool solid);
+
+  // The file's unpacked size, set by the caller before every unpackFile.
+  uint64_t destSize;
+
+ private:
+  void startFile(bool solid);
+  bool fillInput() { return input.fillInput(); }
+
+  // Table sets and block ends (lz_tables.cpp).
+  bool readTableSet();
+  bool readLengthCodes(uint8_t* lengths);
+  bool blockEnd();
+
+  // One item of an LZ block (lz_symbols.cpp); false ends the file.
+  bool decodeLzItem();
+  void longMatch(uint32_t slot);
+  void oldDistanceMatch(uint32_t index);
+  void shortDistanceMatch(uint32_t index);
+  void copyMatch(uint32_t length, uint32_t distance);
+  void pushDistance(uint32_t distance);
+
+  // PPMd blocks (lz_ppm.cpp).
+  bool startPpmBlock();
+  bool decodePpmItem();
+  int nextPpmSymbol();
+
+  // Filter records (lz_filters.cpp).
+  bool readFilterFromBits();
+  bool readFilterFromPpm();
+  bool registerFilter(uint32_t flags, const uint8_t* record, int size);
+  void resetFilters();
+  // Writes or skips the pending filter regions that start in the data to be
+  // flushed; false when a region is not complete yet (flushedPos is then
+  // set and the flush stops).
+  bool flushFilters(uint32_t& position, uint32_t& size);
+
+  // Output (lz_output.cpp).
+  void flush();
+  void writeWindow(uint32_t from, uint32_t to);
+  void writeOutput(const uint8_t* data, uint32_t size);
+  // Flushes first when a copy of `length` bytes would reach unwritten data.
+  void makeRoom(uint32_t length);
+
+  UnpackIO* io_;
+  BitReader input;
+
+  HuffTable mainTable;
+  HuffTable distTable;
+  HuffTable lowDistTable;
+  HuffTable repLenTable;
+  HuffTable lengthTable;
+  uint8_t oldLengths[kTableSetLengths];
+  bool haveTables;
+  BlockKind blockKind;
+
+  uint32_t recentDist[4];
+  uint32_t repeatDist;
+  uint32_t repeatLength;
+  uint32_t prevLowDist;
+  int lowDistRepeat;
+
+  uint8_t* window;
+  uint32_t unpPos;
+  uint32_t flushedPos;
+  uint64_t written;
+
+  int ppmEscape;
+  // Bytes of the filter record being read; allocated with the first record.
+  uint8_t* filterRecord;
+};

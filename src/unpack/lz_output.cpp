@@ -1,0 +1,37 @@
+// Writing the window out: filtered regions through the filter machine, the
+// rest as it stands, never more unfiltered bytes than the file's size.
+#include "unpack/lz_decoder.h"
+#include "unpack/unpack_io.h"
+
+void LzDecoder::flush() {
+  uint32_t position = flushedPos;
+  uint32_t size = (unpPos - flushedPos) & kWindowMask;
+  if (!flushFilters(position, size)) return;
+  writeWindow(position, unpPos);
+  flushedPos = unpPos;
+}
+
+void LzDecoder::writeWindow(uint32_t from, uint32_t to) {
+  if (from <= to) {
+    writeOutput(window + from, to - from);
+    return;
+  }
+  writeOutput(window + from, kWindowSize - from);
+  writeOutput(window, to);
+}
+
+void LzDecoder::writeOutput(const uint8_t* data, uint32_t size) {
+  if (written < destSize) {
+    uint64_t room = destSize - written;
+    io_->writeUnpacked(data, room < size ? size_t(room) : size_t(size));
+  }
+  written += size;
+}
+
+// The periodic flush keeps at least kFlushMargin bytes free before each
+// item, enough for any LZ match but one: a 260-byte match into exactly 260
+// free bytes would make unpPos meet flushedPos, and the whole window would
+// then look written. PPMd matches reach 287 bytes. Such copies flush first.
+void LzDecoder::makeRoom(uint32_t length) {
+  if (flushedPos != unpPos && ((flushedPos - unpPos) & kWindowMask) <= length) flush();
+}

@@ -1,0 +1,63 @@
+// PPMd blocks inside the LZ stream: the block start, and the escape
+// protocol that carries table switches, filter records, matches and the end
+// of the file.
+#include "unpack/lz_decoder.h"
+
+namespace {
+// What follows the escape symbol.
+const int kEscapeNewTables = 0;
+const int kEscapeEndOfFile = 2;
+const int kEscapeFilter = 3;
+const int kEscapeLongMatch = 4;
+const int kEscapeRunMatch = 5;
+}  // namespace
+
+// TODO(ppmd): start the PPMd model here once PpmDecoder is in the tree:
+// ppm.startBlock(byte source over `input`, ppmEscape). Until then a PPMd
+// block ends the file.
+bool LzDecoder::startPpmBlock() { return false; }
+
+// TODO(ppmd): ppm.decodePpmSymbol().
+int LzDecoder::nextPpmSymbol() { return -1; }
+
+bool LzDecoder::decodePpmItem() {
+  int symbol = nextPpmSymbol();
+  if (symbol < 0) return false;
+  if (symbol != ppmEscape) {
+    window[unpPos++] = uint8_t(symbol);
+    return true;
+  }
+  int escape = nextPpmSymbol();
+  switch (escape) {
+    case -1:
+      return false;
+    case kEscapeNewTables:
+      return readTableSet();
+    case kEscapeEndOfFile:
+      return false;
+    case kEscapeFilter:
+      return readFilterFromPpm();
+    case kEscapeLongMatch: {
+      uint32_t distance = 0;
+      for (int i = 0; i < 3; i++) {
+        int part = nextPpmSymbol();
+        if (part < 0) return false;
+        distance = (distance << 8) | uint32_t(part);
+      }
+      int length = nextPpmSymbol();
+      if (length < 0) return false;
+      copyMatch(uint32_t(length) + 32, distance + 2);
+      return true;
+    }
+    case kEscapeRunMatch: {
+      int length = nextPpmSymbol();
+      if (length < 0) return false;
+      copyMatch(uint32_t(length) + 4, 1);
+      return true;
+    }
+    default:
+      // 1 and 6..255: the escape value itself was meant.
+      window[unpPos++] = uint8_t(escape);
+      return true;
+  }
+}
