@@ -124,7 +124,9 @@ std::vector<uint8_t> LzCompressor::packFile(const std::vector<uint8_t>& data, bo
       position += token.length;
     }
     bool last = position >= end;
-    if (last && options.endMarker != 0) counter.endFile(options.endMarker == 2);
+    // Symbol 256 always gets a code: the next block (or the next solid
+    // file) may have to switch tables with it.
+    counter.writeTableSymbol(0, 256);
 
     // Fit tables to the block and write it.
     const std::vector<uint64_t>& counts = counter.symbolCounts();

@@ -297,6 +297,12 @@ void LzEncoder::endBlockNewTables(const LzTableLengths& tables, const LzTableOpt
   tableSet(tables, options);
 }
 
+void LzEncoder::endBlockBeforePpm() {
+  writeSymbol(kMain, 256);
+  bits_.write(1, 1);
+  bits_.alignToByte();
+}
+
 void LzEncoder::endFile(bool newTablesNext) {
   writeSymbol(kMain, 256);
   writeBits(0, 1);

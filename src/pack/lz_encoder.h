@@ -77,6 +77,10 @@ class LzEncoder {
   void filterRecord(uint8_t flags, const std::vector<uint8_t>& record);
   // End of block with a new table set.
   void endBlockNewTables(const LzTableLengths& tables, const LzTableOptions& options = LzTableOptions());
+  // End of block followed by a PPMd block: the caller appends the block's
+  // bytes with appendBlock (the decoder reads its header byte-aligned).
+  void endBlockBeforePpm();
+  void appendBlock(const std::vector<uint8_t>& bytes) { bits_.appendBytes(bytes); }
   // End of the file's data; `newTablesNext` makes the next solid file start
   // with a table set.
   void endFile(bool newTablesNext);

@@ -7,6 +7,7 @@
 LzDecoder::LzDecoder(UnpackIO* io)
     : destSize(0),
       io_(io),
+      ppmInput(&input),
       haveTables(false),
       blockKind(kBlockKindLz),
       prevLowDist(0),

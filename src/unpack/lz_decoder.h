@@ -12,6 +12,8 @@
 #include "common/types.h"
 #include "unpack/bit_reader.h"
 #include "unpack/huff_table.h"
+#include "unpack/lz_ppm_input.h"
+#include "unpack/ppmd_decoder.h"
 
 class UnpackIO;
 
@@ -69,7 +71,7 @@ class LzDecoder {
   // PPMd blocks (lz_ppm.cpp).
   bool startPpmBlock();
   bool decodePpmItem();
-  int nextPpmSymbol();
+  int nextPpmSymbol() { return ppm.decodePpmSymbol(); }
 
   // Filter records (lz_filters.cpp).
   bool readFilterFromBits();
@@ -90,6 +92,8 @@ class LzDecoder {
 
   UnpackIO* io_;
   BitReader input;
+  LzPpmInput ppmInput;
+  PpmDecoder ppm;
 
   HuffTable mainTable;
   HuffTable distTable;

@@ -12,13 +12,9 @@ const int kEscapeLongMatch = 4;
 const int kEscapeRunMatch = 5;
 }  // namespace
 
-// TODO(ppmd): start the PPMd model here once PpmDecoder is in the tree:
-// ppm.startBlock(byte source over `input`, ppmEscape). Until then a PPMd
-// block ends the file.
-bool LzDecoder::startPpmBlock() { return false; }
-
-// TODO(ppmd): ppm.decodePpmSymbol().
-int LzDecoder::nextPpmSymbol() { return -1; }
+// The header bytes start at the byte-aligned position; the range decoder
+// then keeps taking bytes from there.
+bool LzDecoder::startPpmBlock() { return ppm.startBlock(ppmInput, ppmEscape); }
 
 bool LzDecoder::decodePpmItem() {
   int symbol = nextPpmSymbol();
@@ -27,8 +23,8 @@ bool LzDecoder::decodePpmItem() {
     window[unpPos++] = uint8_t(symbol);
     return true;
   }
-  int escape = nextPpmSymbol();
-  switch (escape) {
+  int code = nextPpmSymbol();
+  switch (code) {
     case -1:
       return false;
     case kEscapeNewTables:
@@ -57,7 +53,7 @@ bool LzDecoder::decodePpmItem() {
     }
     default:
       // 1 and 6..255: the escape value itself was meant.
-      window[unpPos++] = uint8_t(escape);
+      window[unpPos++] = uint8_t(ppmEscape);
       return true;
   }
 }
