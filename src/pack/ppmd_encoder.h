@@ -28,6 +28,7 @@ class PpmEncoder {
   void finishBlock() { coder_.flush(); }
   // False when a symbol could not be coded (see PpmRangeEncoder::ok).
   bool ok() const { return coder_.ok(); }
+  const PpmModel& model() const { return model_; }
 
   // The order code of a header for `order`: 2..16 and 19, 22, .. 64 can be
   // expressed; -1 for any other order.

@@ -60,9 +60,9 @@ class PpmArena {
   PpmArena(const PpmArena&) = delete;
   PpmArena& operator=(const PpmArena&) = delete;
 
-  // Makes the arena `size` bytes (even, at least 2048 units), keeping the
-  // allocation when the size is unchanged. Running out of heap ends the
-  // process with the memory error.
+  // Makes the arena `size` bytes (even; a model needs 129 units above its
+  // text), keeping the allocation when the size is unchanged. Running out
+  // of heap ends the process with the memory error.
   void resize(uint32_t size);
   void releaseMemory();
   bool allocated() const { return base_ != nullptr; }

@@ -36,7 +36,8 @@ PpmModel::PpmModel()
       initEsc_(0),
       hiBitsFlag_(0),
       escCount_(1),
-      numMasked_(0) {
+      numMasked_(0),
+      exhaustionRestarts_(0) {
   fillMemory(charMask_, 0, sizeof(charMask_));
   // SEE rows by the number of unmasked symbols: 0, 1, 2 get rows of their
   // own, then row m covers m - 2 counts.
@@ -61,6 +62,7 @@ PpmModel::PpmModel()
 void PpmModel::start(int order, uint32_t arenaSize) {
   arena_.resize(arenaSize);
   maxOrder_ = order;
+  exhaustionRestarts_ = 0;
   escCount_ = 1;
   fillMemory(charMask_, 0, sizeof(charMask_));
   restartModel();
@@ -113,6 +115,7 @@ void PpmModel::restartModel() {
 
 void PpmModel::restartAfterExhaustion() {
   restartModel();
+  exhaustionRestarts_++;
   // Makes finishSymbol clear the mask for the next symbol.
   escCount_ = 0;
 }

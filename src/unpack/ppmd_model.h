@@ -56,6 +56,8 @@ class PpmModel {
   // False before a start and after a decoding error.
   bool hasContext() const { return minContext_ != nullptr; }
   int maxOrder() const { return maxOrder_; }
+  // Restarts because the arena ran out, since the last start.
+  int exhaustionRestarts() const { return exhaustionRestarts_; }
   const PpmArena& arena() const { return arena_; }
 
   // Decodes one symbol: 0..255, or -1 when the data is damaged. After an
@@ -121,6 +123,7 @@ class PpmModel {
   int hiBitsFlag_;
   uint8_t escCount_;
   int numMasked_;
+  int exhaustionRestarts_;
   uint8_t charMask_[256];
   uint16_t binSumm_[128][64];
   PpmSee see2_[25][16];
