@@ -4,7 +4,14 @@
 #include "common/memory.h"
 
 PpmArena::PpmArena()
-    : pText(0), unitsStart(0), loUnit(0), hiUnit(0), base_(nullptr), size_(0), glueCount_(0) {
+    : pText(0),
+      unitsStart(0),
+      loUnit(0),
+      hiUnit(0),
+      allocation_(nullptr),
+      base_(nullptr),
+      size_(0),
+      glueCount_(0) {
   // Four classes each of 1, 2 and 3 units more than the one before, then
   // steps of 4 up to 128 units.
   int units = 0;
@@ -22,14 +29,17 @@ void PpmArena::resize(uint32_t size) {
   if (base_ != nullptr && size == size_) return;
   releaseMemory();
   // The model touches [0, size) only; the allocation is S rounded down to
-  // whole units plus one unit.
-  base_ = static_cast<uint8_t*>(allocate(size / kUnitSize * kUnitSize + kUnitSize));
-  if (base_ == nullptr) outOfMemory();
+  // whole units plus one unit, which leaves at least one byte to spare when
+  // S is odd.
+  allocation_ = static_cast<uint8_t*>(allocate(size / kUnitSize * kUnitSize + kUnitSize));
+  if (allocation_ == nullptr) outOfMemory();
+  base_ = allocation_ + (size & 1);
   size_ = size;
 }
 
 void PpmArena::releaseMemory() {
-  release(base_);
+  release(allocation_);
+  allocation_ = nullptr;
   base_ = nullptr;
   size_ = 0;
 }

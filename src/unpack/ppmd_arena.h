@@ -60,9 +60,9 @@ class PpmArena {
   PpmArena(const PpmArena&) = delete;
   PpmArena& operator=(const PpmArena&) = delete;
 
-  // Makes the arena `size` bytes (even; a model needs 129 units above its
-  // text), keeping the allocation when the size is unchanged. Running out
-  // of heap ends the process with the memory error.
+  // Makes the arena `size` bytes (a model needs 129 units above its text),
+  // keeping the allocation when the size is unchanged. Running out of heap
+  // ends the process with the memory error.
   void resize(uint32_t size);
   void releaseMemory();
   bool allocated() const { return base_ != nullptr; }
@@ -128,6 +128,9 @@ class PpmArena {
   uint32_t allocUnitsRare(int index);
   void glueFreeBlocks();
 
+  uint8_t* allocation_;
+  // Offset 0 of the arena: the allocation or one byte into it, so that
+  // records (at S - 12k) always have an even address.
   uint8_t* base_;
   uint32_t size_;
   uint32_t freeList_[kIndexCount];
