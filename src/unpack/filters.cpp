@@ -1,0 +1,152 @@
+#include "unpack/filters.h"
+
+#include "common/error_state.h"
+#include "common/memory.h"
+#include "unpack/vm_code_reader.h"
+
+namespace {
+
+const uint8_t kRecordNumberGiven = 0x80;
+const uint8_t kRecordStartPlus258 = 0x40;
+const uint8_t kRecordLengthGiven = 0x20;
+const uint8_t kRecordRegistersGiven = 0x10;
+const uint8_t kRecordUserData = 0x08;
+
+// Code and user data of one record stay below 64 KB.
+const uint32_t kRecordFieldLimit = 0x10000;
+// A program's static data is copied to each run only when it fits the
+// global area with room to spare.
+const int kStaticDataLimit = 0x2000;
+
+template <typename T>
+T* createObject() {
+  void* storage = allocate(sizeof(T));
+  if (storage == nullptr) outOfMemory();
+  return new (storage) T();
+}
+
+template <typename T>
+void destroyObject(T* object) {
+  if (object == nullptr) return;
+  object->~T();
+  release(object);
+}
+
+}  // namespace
+
+FilterState::FilterState() : lastFilter(0) {}
+
+FilterState::~FilterState() { resetFilters(); }
+
+void FilterState::resetFilters() {
+  for (int i = 0; i < filters.size(); i++) destroyObject(filters[i]);
+  for (int i = 0; i < pending.size(); i++) destroyObject(pending[i]);
+  filters.reset();
+  pending.reset();
+  oldBlockLengths.reset();
+  lastFilter = 0;
+}
+
+void FilterState::discardPending(int index) {
+  if (index < 0 || index >= pending.size()) return;
+  destroyObject(pending[index]);
+  pending[index] = nullptr;
+}
+
+PendingFilter* FilterState::queueNewEntry() {
+  int used = 0;
+  for (int i = 0; i < pending.size(); i++)
+    if (pending[i] != nullptr) pending[used++] = pending[i];
+  pending.resize(used);
+  PendingFilter* entry = createObject<PendingFilter>();
+  pending.push(entry);
+  return entry;
+}
+
+bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, int count, uint32_t unpPos,
+                            uint32_t flushedPos) {
+  vm->prepare();
+  CodeReader reader(bytes, count < kFilterRecordHeld ? count : kFilterRecordHeld);
+
+  uint32_t number = lastFilter;
+  if (flags & kRecordNumberGiven) {
+    uint32_t given = readNumber(&reader);
+    if (given == 0) {
+      resetFilters();
+      number = 0;
+    } else {
+      number = given - 1;
+    }
+  }
+  if (number > static_cast<uint32_t>(filters.size()) || number > static_cast<uint32_t>(oldBlockLengths.size()))
+    return false;
+  lastFilter = number;
+
+  bool isNew = number == static_cast<uint32_t>(filters.size());
+  FilterRecord* filter;
+  if (isNew) {
+    filter = createObject<FilterRecord>();
+    filter->execCount = 0;
+    filters.push(filter);
+    oldBlockLengths.push(0);
+  } else {
+    filter = filters[number];
+    filter->execCount++;
+  }
+
+  PendingFilter* entry = queueNewEntry();
+  int slot = pending.size() - 1;
+  entry->execCount = filter->execCount;
+
+  uint32_t start = readNumber(&reader);
+  if (flags & kRecordStartPlus258) start += 258;
+  entry->regionStart = (unpPos + start) & kFilterWindowMask;
+  entry->regionLength = (flags & kRecordLengthGiven) ? readNumber(&reader) : oldBlockLengths[number];
+  entry->nextWindow = flushedPos != unpPos && start >= ((flushedPos - unpPos) & kFilterWindowMask);
+  oldBlockLengths[number] = entry->regionLength;
+
+  for (int i = 0; i < 7; i++) entry->registers[i] = 0;
+  entry->registers[3] = kVmGlobalAddress;
+  entry->registers[4] = entry->regionLength;
+  entry->registers[5] = entry->execCount;
+  if (flags & kRecordRegistersGiven) {
+    uint32_t mask = reader.readBits(7);
+    for (int i = 0; i < 7; i++)
+      if (mask & (1u << i)) entry->registers[i] = readNumber(&reader);
+  }
+
+  if (isNew) {
+    uint32_t codeSize = readNumber(&reader);
+    if (codeSize == 0 || codeSize >= kRecordFieldLimit) {
+      discardPending(slot);
+      return false;
+    }
+    DynArray<uint8_t> code(static_cast<int>(codeSize));
+    for (uint32_t i = 0; i < codeSize; i++) code[i] = static_cast<uint8_t>(reader.readBits(8));
+    parseProgram(code.data(), code.size(), &filter->program);
+  }
+  entry->program = &filter->program;
+  int staticSize = filter->program.staticData.size();
+  if (staticSize > 0 && staticSize < kStaticDataLimit)
+    entry->staticData.append(filter->program.staticData.data(), staticSize);
+
+  entry->globalData.resize(kFilterFixedGlobalSize);
+  uint8_t* global = entry->globalData.data();
+  fillMemory(global, 0, kFilterFixedGlobalSize);
+  for (int i = 0; i < 7; i++) storeVmWord(global + i * 4, entry->registers[i]);
+  storeVmWord(global + 0x1C, entry->regionLength);
+  storeVmWord(global + 0x2C, entry->execCount);
+
+  if (flags & kRecordUserData) {
+    uint32_t dataSize = readNumber(&reader);
+    if (dataSize >= kRecordFieldLimit) {
+      discardPending(slot);
+      return false;
+    }
+    entry->globalData.resize(kFilterFixedGlobalSize + static_cast<int>(dataSize));
+    global = entry->globalData.data();
+    for (uint32_t i = 0; i < dataSize; i++)
+      global[kFilterFixedGlobalSize + i] = static_cast<uint8_t>(reader.readBits(8));
+  }
+  return true;
+}

@@ -1,0 +1,79 @@
+// Filter records of the 2.9 method and the lists the LZ decoder keeps of
+// them. Entry points for the decoder:
+//
+//   FilterState::addFilter(vm, flags, bytes, count, unpPos, flushedPos)
+//       after the decoder has framed one record (the flags byte and the
+//       record bytes, read from the bit stream on main symbol 257 or from
+//       PPMd symbols after escape 3). False: the file's decoding ends.
+//   FilterState::resetFilters()      on a non-solid file start.
+//   FilterState::pending / pendingCount()   the queue the flush walks; a
+//       slot may be null. The flush discards an entry that has run with
+//       discardPending(i).
+//   FilterVm::copyToMemory(0, block, length)   the block to filter (in two
+//       pieces when it wraps around the window end).
+//   FilterVm::runFilter(entry, bytesWrittenBefore), then
+//       FilterVm::outputOf(entry) and entry->outputSize.
+//
+// FilterVm and VmProgram are in filter_vm.h and vm_program.h.
+#pragma once
+
+#include "common/dyn_array.h"
+#include "common/types.h"
+#include "unpack/filter_vm.h"
+#include "unpack/vm_program.h"
+
+// Record bytes the record reader looks at; bits beyond read as zeros.
+const int kFilterRecordHeld = 32768;
+// Window positions of the LZ decoder are taken modulo its 4 MB.
+const uint32_t kFilterWindowMask = 0x3FFFFF;
+// Global data up to here is the fixed part; a record's user data follows.
+const int kFilterFixedGlobalSize = 0x40;
+
+// One filter number.
+struct FilterRecord {
+  VmProgram program;
+  uint32_t execCount;
+};
+
+// One record waiting for its region to be written.
+struct PendingFilter {
+  uint32_t regionStart;   // window position, masked
+  uint32_t regionLength;
+  uint32_t execCount;
+  // The region lies beyond the data the next flush will see; that flush
+  // skips it once.
+  bool nextWindow;
+  VmProgram* program;  // the filter's program, shared
+  DynArray<uint8_t> staticData;
+  uint32_t registers[7];
+  DynArray<uint8_t> globalData;
+  // Set by FilterVm::runFilter: the filtered result in VM memory.
+  uint32_t outputStart;
+  uint32_t outputSize;
+};
+
+class FilterState {
+ public:
+  FilterState();
+  ~FilterState();
+  FilterState(const FilterState&) = delete;
+  FilterState& operator=(const FilterState&) = delete;
+
+  // Parses one record and queues it. `unpPos` and `flushedPos` are the
+  // decoder's window positions. Allocates the VM memory on the first record.
+  bool addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, int count, uint32_t unpPos,
+                 uint32_t flushedPos);
+  // Discards every filter record, pending entry and remembered block length.
+  void resetFilters();
+
+  int pendingCount() const { return pending.size(); }
+  void discardPending(int index);
+
+  DynArray<FilterRecord*> filters;
+  DynArray<PendingFilter*> pending;  // null slots are empty
+  DynArray<uint32_t> oldBlockLengths;
+  uint32_t lastFilter;
+
+ private:
+  PendingFilter* queueNewEntry();
+};
