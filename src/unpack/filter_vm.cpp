@@ -36,7 +36,7 @@ FilterVm::~FilterVm() { release(memory); }
 void FilterVm::prepare() {
   if (memory != nullptr) return;
   memory = static_cast<uint8_t*>(allocate(kVmMemorySize + kVmMemorySlack));
-  if (memory == nullptr) outOfMemory();
+  if (memory == nullptr || !codeReader.createBuffer()) outOfMemory();
   // Programs may read memory they never wrote; give them zeros rather than
   // whatever the heap held.
   fillMemory(memory, 0, kVmMemorySize + kVmMemorySlack);
@@ -49,7 +49,8 @@ void FilterVm::writeWord(uint32_t address, uint32_t value) { storeVmWord(memory 
 void FilterVm::copyToMemory(uint32_t position, const uint8_t* data, uint32_t size) {
   if (position >= kVmMemorySize || data == memory + position) return;
   uint32_t room = kVmMemorySize - position;
-  moveMemory(memory + position, data, size < room ? size : room);
+  uint32_t count = size < room ? size : room;
+  if (count > 0) moveMemory(memory + position, data, count);
 }
 
 const uint8_t* FilterVm::outputOf(const PendingFilter* entry) const { return memory + entry->outputStart; }

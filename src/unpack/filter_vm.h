@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/types.h"
+#include "unpack/bit_reader.h"
 #include "unpack/vm_program.h"
 
 struct PendingFilter;
@@ -44,8 +45,9 @@ class FilterVm {
   FilterVm(const FilterVm&) = delete;
   FilterVm& operator=(const FilterVm&) = delete;
 
-  // Allocates the memory on first use (the first filter record of the
-  // decoder); out of memory ends the process. Later calls do nothing.
+  // Allocates the memory and the code reader's buffer on first use (the
+  // first filter record of the decoder); out of memory ends the process.
+  // Later calls do nothing.
   void prepare();
   bool prepared() const { return memory != nullptr; }
 
@@ -72,6 +74,8 @@ class FilterVm {
   uint8_t* memory;
   uint32_t registers[8];
   uint32_t flags;
+  // Reads bytecode for parseProgram.
+  BitReader codeReader;
 
  private:
   uint32_t readWord(uint32_t address) const;

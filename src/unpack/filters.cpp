@@ -66,7 +66,11 @@ PendingFilter* FilterState::queueNewEntry() {
 bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, int count, uint32_t unpPos,
                             uint32_t flushedPos) {
   vm->prepare();
-  CodeReader reader(bytes, count < kFilterRecordHeld ? count : kFilterRecordHeld);
+  if (recordReader.buffer == nullptr && !recordReader.createBuffer()) outOfMemory();
+  // The reader holds the first 32,768 record bytes; bits beyond read as
+  // zeros.
+  BitReader& reader = recordReader;
+  reader.setData(bytes, count);
 
   uint32_t number = lastFilter;
   if (flags & kRecordNumberGiven) {
@@ -110,7 +114,7 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
   entry->registers[4] = entry->regionLength;
   entry->registers[5] = entry->execCount;
   if (flags & kRecordRegistersGiven) {
-    uint32_t mask = reader.readBits(7);
+    uint32_t mask = readCodeBits(&reader, 7);
     for (int i = 0; i < 7; i++)
       if (mask & (1u << i)) entry->registers[i] = readNumber(&reader);
   }
@@ -122,8 +126,8 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
       return false;
     }
     DynArray<uint8_t> code(static_cast<int>(codeSize));
-    for (uint32_t i = 0; i < codeSize; i++) code[i] = static_cast<uint8_t>(reader.readBits(8));
-    parseProgram(code.data(), code.size(), &filter->program);
+    for (uint32_t i = 0; i < codeSize; i++) code[i] = static_cast<uint8_t>(readCodeBits(&reader, 8));
+    parseProgram(&vm->codeReader, code.data(), code.size(), &filter->program);
   }
   entry->program = &filter->program;
   int staticSize = filter->program.staticData.size();
@@ -146,7 +150,7 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
     entry->globalData.resize(kFilterFixedGlobalSize + static_cast<int>(dataSize));
     global = entry->globalData.data();
     for (uint32_t i = 0; i < dataSize; i++)
-      global[kFilterFixedGlobalSize + i] = static_cast<uint8_t>(reader.readBits(8));
+      global[kFilterFixedGlobalSize + i] = static_cast<uint8_t>(readCodeBits(&reader, 8));
   }
   return true;
 }

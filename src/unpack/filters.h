@@ -19,11 +19,10 @@
 
 #include "common/dyn_array.h"
 #include "common/types.h"
+#include "unpack/bit_reader.h"
 #include "unpack/filter_vm.h"
 #include "unpack/vm_program.h"
 
-// Record bytes the record reader looks at; bits beyond read as zeros.
-const int kFilterRecordHeld = 32768;
 // Window positions of the LZ decoder are taken modulo its 4 MB.
 const uint32_t kFilterWindowMask = 0x3FFFFF;
 // Global data up to here is the fixed part; a record's user data follows.
@@ -73,6 +72,8 @@ class FilterState {
   DynArray<PendingFilter*> pending;  // null slots are empty
   DynArray<uint32_t> oldBlockLengths;
   uint32_t lastFilter;
+  // Reads one record at a time; its buffer is created with the first one.
+  BitReader recordReader;
 
  private:
   PendingFilter* queueNewEntry();

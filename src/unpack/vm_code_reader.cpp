@@ -1,7 +1,7 @@
 #include "unpack/vm_code_reader.h"
 
-uint32_t readNumber(CodeReader* reader) {
-  uint32_t bits = reader->peek16();
+uint32_t readNumber(BitReader* reader) {
+  uint32_t bits = peekCode16(reader);
   switch (bits & 0xC000) {
     case 0:
       reader->skip(6);
@@ -16,11 +16,11 @@ uint32_t readNumber(CodeReader* reader) {
       return (bits >> 6) & 0xFF;
     case 0x8000:
       reader->skip(2);
-      return reader->readBits(16);
+      return readCodeBits(reader, 16);
     default: {
       reader->skip(2);
-      uint32_t high = reader->readBits(16);
-      return (high << 16) | reader->readBits(16);
+      uint32_t high = readCodeBits(reader, 16);
+      return (high << 16) | readCodeBits(reader, 16);
     }
   }
 }

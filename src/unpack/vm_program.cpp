@@ -75,8 +75,8 @@ void appendInstruction(VmProgram* program, uint8_t opcode, uint32_t kindValue) {
   program->instructions.push(instruction);
 }
 
-void readOperand(CodeReader* reader, bool byteMode, VmOperand* operand) {
-  uint32_t bits = reader->peek16();
+void readOperand(BitReader* reader, bool byteMode, VmOperand* operand) {
+  uint32_t bits = peekCode16(reader);
   *operand = selfOperand(kOperandNone, 0);
   if (bits & 0x8000) {
     operand->kind = kOperandRegister;
@@ -132,7 +132,7 @@ int recogniseStandardFilter(const uint8_t* code, int size) {
   return kStandardNone;
 }
 
-void parseProgram(const uint8_t* code, int size, VmProgram* program) {
+void parseProgram(BitReader* codeReader, const uint8_t* code, int size, VmProgram* program) {
   program->instructions.resize(0);
   program->staticData.resize(0);
   if (size <= 0) {
@@ -152,17 +152,19 @@ void parseProgram(const uint8_t* code, int size, VmProgram* program) {
     return;
   }
 
-  CodeReader reader(code, size < kVmCodeHeld ? size : kVmCodeHeld);
+  // The reader holds the first 32,768 bytes; bits beyond read as zeros.
+  BitReader& reader = *codeReader;
+  reader.setData(code, size);
   reader.skip(8);
-  if (reader.readBits(1)) {
+  if (readCodeBits(&reader, 1)) {
     uint32_t count = readNumber(&reader) + 1;
     for (uint32_t i = 0; i < count && reader.bytePos < size; i++)
-      program->staticData.push(static_cast<uint8_t>(reader.readBits(8)));
+      program->staticData.push(static_cast<uint8_t>(readCodeBits(&reader, 8)));
   }
 
   while (reader.bytePos < size) {
     VmInstruction instruction;
-    uint32_t bits = reader.peek16();
+    uint32_t bits = peekCode16(&reader);
     if ((bits & 0x8000) == 0) {
       instruction.opcode = static_cast<uint8_t>(bits >> 12);
       reader.skip(4);
@@ -172,7 +174,7 @@ void parseProgram(const uint8_t* code, int size, VmProgram* program) {
     }
     uint8_t flags = kVmOpcodeFlags[instruction.opcode];
     instruction.byteMode = false;
-    if (flags & kVmHasByteMode) instruction.byteMode = reader.readBits(1) != 0;
+    if (flags & kVmHasByteMode) instruction.byteMode = readCodeBits(&reader, 1) != 0;
     instruction.operand1 = selfOperand(kOperandNone, 0);
     instruction.operand2 = selfOperand(kOperandNone, 0);
     int operands = flags & kVmOperandCountMask;

@@ -110,14 +110,16 @@ struct VmProgram {
   DynArray<uint8_t> staticData;
 };
 
-// Bytes of bytecode the parser looks at; bits beyond them read as zeros.
-const int kVmCodeHeld = 32768;
+class BitReader;
 
-// Replaces `program` by the instructions of `code`. A code whose first byte
-// is not the XOR of the others becomes a program that returns at once; a
-// recognised standard filter becomes the native pseudo-instruction. Every
-// program ends with `ret`. Never fails (out of memory ends the process).
-void parseProgram(const uint8_t* code, int size, VmProgram* program);
+// Replaces `program` by the instructions of `code`, read through
+// `codeReader` (the machine's own, with its buffer created): it holds the
+// first 32,768 code bytes, and bits beyond them read as zeros. A code whose
+// first byte is not the XOR of the others becomes a program that returns at
+// once; a recognised standard filter becomes the native pseudo-instruction.
+// Every program ends with `ret`. Never fails (out of memory ends the
+// process).
+void parseProgram(BitReader* codeReader, const uint8_t* code, int size, VmProgram* program);
 
 // The standard-filter kind of a bytecode, or kStandardNone.
 int recogniseStandardFilter(const uint8_t* code, int size);

@@ -33,9 +33,17 @@ const NumberCase kNumberCases[] = {
     {{0xC4, 0x8D, 0x15, 0x9E, 0x00}, 0x12345678, 34},
 };
 
+// A reader over bytes held in memory, as records and bytecode are read.
+struct HeldReader : BitReader {
+  explicit HeldReader(const std::vector<uint8_t>& bytes) {
+    createBuffer();
+    setData(bytes.data(), static_cast<int>(bytes.size()));
+  }
+};
+
 TEST(VmNumber, FormsAndBitCounts) {
   for (const NumberCase& c : kNumberCases) {
-    CodeReader reader(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    HeldReader reader(c.bytes);
     EXPECT_EQ(readNumber(&reader), c.value);
     EXPECT_EQ(reader.bytePos * 8 + reader.bitPos, c.bits);
   }
@@ -46,20 +54,28 @@ TEST(VmNumber, WriterAndReaderAgree) {
   const uint32_t values[] = {0, 15, 16, 255, 256, 0xFFFF, 0x10000, 0xFFFFFEFF, 0xFFFFFF00, 0xFFFFFFFF, 0x80000000};
   VmBitWriter writer;
   for (uint32_t value : values) writer.putNumber(value);
-  std::vector<uint8_t> bytes = writer.bytes();
-  CodeReader reader(bytes.data(), static_cast<int>(bytes.size()));
+  HeldReader reader(writer.bytes());
   for (uint32_t value : values) EXPECT_EQ(readNumber(&reader), value);
 }
 
-// Past the bytes given the reader sees zero bits, however far it goes.
+// Past the bytes given the reader sees zero bits, however far it goes,
+// also beyond the 32,768 bytes a reader holds.
 TEST(VmCodeReader, ZerosPastTheEnd) {
-  const uint8_t bytes[] = {0xFF};
-  CodeReader reader(bytes, 1);
-  EXPECT_EQ(reader.peek16(), 0xFF00u);
+  HeldReader reader({0xFF});
+  EXPECT_EQ(peekCode16(&reader), 0xFF00u);
   reader.skip(4);
-  EXPECT_EQ(reader.readBits(8), 0xF0u);
-  reader.skip(100000);
-  EXPECT_EQ(reader.readBits(16), 0u);
+  EXPECT_EQ(readCodeBits(&reader, 8), 0xF0u);
+  reader.skip(8 * 32760);
+  EXPECT_EQ(readNumber(&reader), 0u);
+  reader.skip(8 * 100000);
+  EXPECT_EQ(readCodeBits(&reader, 16), 0u);
+  EXPECT_EQ(readNumber(&reader), 0u);
+
+  HeldReader full(std::vector<uint8_t>(40000, 0xFF));
+  full.skip(8 * 32767);
+  EXPECT_EQ(peekCode16(&full), 0xFF00u);
+  full.skip(8);
+  EXPECT_EQ(peekCode16(&full), 0u);
 }
 
 TEST(VmParse, OperandKinds) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pack/vm_assembler.h"
+#include "unpack/bit_reader.h"
 #include "unpack/filter_vm.h"
 #include "unpack/vm_program.h"
 
@@ -15,7 +16,9 @@ namespace vmtest {
 struct ParsedProgram {
   VmProgram program;
   explicit ParsedProgram(const std::vector<uint8_t>& code) {
-    parseProgram(code.data(), static_cast<int>(code.size()), &program);
+    BitReader reader;
+    reader.createBuffer();
+    parseProgram(&reader, code.data(), static_cast<int>(code.size()), &program);
   }
   VmInstruction* code() { return program.instructions.data(); }
   int count() const { return program.instructions.size(); }
