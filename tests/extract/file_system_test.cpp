@@ -132,6 +132,28 @@ TEST_F(FileSystem, MakePathWalksTheWideNameWhenGiven) {
   EXPECT_TRUE(fs::is_directory(native("w1\\w2")));
 }
 
+TEST_F(FileSystem, MakePathStopsAtTheEndOfItsBuffer) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folders this deep lie beyond MAX_PATH, where the test cannot check or remove them; the "
+                  "walk is the same portable code that runs natively";
+#endif
+  // Folders are made only from the first 1024 characters of an overlong path.
+  std::string relative;
+  while (relative.size() < 3000) relative += "abcdefghi\\";
+  const std::string path = at(relative);
+  const size_t lastInside = path.rfind('\\', kPathCapacity - 1);
+  const size_t firstBeyond = path.find('\\', kPathCapacity);
+  makePath(path.c_str(), nullptr, false);
+  EXPECT_TRUE(fileExists(path.substr(0, lastInside).c_str(), nullptr));
+  EXPECT_FALSE(fileExists(path.substr(0, firstBeyond).c_str(), nullptr));
+
+  const std::string other = at("w" + relative);
+  const std::u16string otherW(other.begin(), other.end());
+  makePath(nullptr, units(otherW), false);
+  EXPECT_TRUE(fileExists(other.substr(0, other.rfind('\\', kPathCapacity - 1)).c_str(), nullptr));
+  EXPECT_FALSE(fileExists(other.substr(0, other.find('\\', kPathCapacity)).c_str(), nullptr));
+}
+
 TEST_F(FileSystem, FullPathResolvesAgainstTheCurrentFolder) {
   const fs::path saved = fs::current_path();
   fs::current_path(base_);

@@ -58,11 +58,10 @@ class TempFolderTest : public testing::Test {
   void removeAll() {
     std::error_code error;
     // Read-only entries left by a test would stop the removal on Windows.
-    if (std::filesystem::exists(base_, error)) {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(base_, error))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, error);
-    }
+    std::filesystem::recursive_directory_iterator entry(base_, error), end;
+    for (; !error && entry != end; entry.increment(error))
+      std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(base_, error);
   }
 };
