@@ -1,0 +1,100 @@
+// The data areas of named sub-blocks, and the archive comment that carries
+// the installer's script.
+#include "archive/archive_reader.h"
+#include "archive/encodings.h"
+#include "archive/sub_block_unpack.h"
+#include "common/error_state.h"
+#include "common/messages.h"
+#include "common/strings.h"
+#include "os/os.h"
+
+namespace {
+
+// Memory output is held in a byte array indexed by int.
+const uint32_t kMaxMemoryOutput = 0x7FFFFFFF;
+
+}  // namespace
+
+bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile) {
+  if (headerCrc != subBlock.crc) {
+    reportError(kMsgSubBlockHeaderCorrupt);
+    errorState().setCode(kExitDamaged);
+    return false;
+  }
+  if (subBlock.method < kMethodStored || subBlock.method > kMethodBest || subBlock.unpackVersion > 36) {
+    reportError(kMsgSubBlockUnknownMethod);
+    return false;
+  }
+  if (subBlock.packedSize == 0 && (subBlock.flags & kFileSplitAfter) == 0) return true;
+  // Data that cannot be held in memory cannot be unpacked into it either.
+  if (destFile == nullptr && (out == nullptr || subBlock.unpackedSize > kMaxMemoryOutput)) {
+    reportError(kMsgSubBlockUnknownMethod);
+    return false;
+  }
+
+  subDataChannel.reset();
+  if (destFile == nullptr) {
+    out->resize(static_cast<int>(subBlock.unpackedSize));
+    subDataChannel.setMemoryOutput(out->data(), subBlock.unpackedSize);
+  }
+  if (subBlock.flags & kFileEncrypted) {
+    if (options->password[0] == 0) return false;
+    subDataChannel.setDecryption(subBlock.unpackVersion, options->password,
+                                 (subBlock.flags & kFileSalt) ? subBlock.salt : nullptr,
+                                 subBlock.unpackVersion >= 36);
+  }
+  subDataChannel.packedLeft = subBlock.packedSize;
+  subDataChannel.progressEnabled = false;
+  subDataChannel.setSource(this, destFile);
+  subDataChannel.continueToNextVolume = (subBlock.flags & kFileSplitAfter) != 0;
+  subDataChannel.splitHeader = &subBlock;
+
+  if (!unpackSubBlock(subDataChannel, subBlock)) {
+    if (out != nullptr) out->reset();
+    return false;
+  }
+  if ((subDataChannel.unpackedCrc ^ 0xFFFFFFFF) != subBlock.dataCrc) {
+    reportError(kMsgSubBlockCrcFailed, name(), subBlock.fileName);
+    errorState().setCode(kExitDamaged);
+    if (out != nullptr) out->reset();
+    return false;
+  }
+  return true;
+}
+
+bool ArchiveReader::readComment(DynArray<uint8_t>& out) {
+  if (!hasComment || !isOpen()) return false;
+  SavedFilePosition saved(*this);
+  if (mainBlock.flags & kMainInHeaderComment) {
+    // In-header comments are not supported: the block is read and no text
+    // is taken from it.
+    seek(static_cast<int64_t>(sfxOffset) + 20, os::kSeekBegin);
+    readBlock();
+    return false;
+  }
+  seek(static_cast<int64_t>(sfxOffset) + kMarkerSize + mainBlock.size, os::kSeekBegin);
+  if (findSubBlock("CMT") == 0) return false;
+  return decodeComment(out) != 0;
+}
+
+int ArchiveReader::decodeComment(DynArray<uint8_t>& out) {
+  const bool utf16 = (subBlock.attributes & kSubBlockUtf16) != 0;
+  if (!readSubBlockData(&out, nullptr)) return 0;
+  if (!utf16) return out.size();
+
+  // An odd last byte is dropped; a zero unit ends the text.
+  const int units = out.size() / 2;
+  if (units > static_cast<int>((kMaxMemoryOutput - 1) / 4)) {
+    out.reset();
+    return 0;
+  }
+  DynArray<WideChar> wide;
+  wide.resize(units + 1);
+  bytesToWide(out.data(), wide.data(), units);
+  wide[units] = 0;
+  out.resize(4 * units + 1);
+  if (units == 0 || !wideToAnsi(wide.data(), reinterpret_cast<char*>(out.data()), 4 * units)) out[0] = 0;
+  out[4 * units] = 0;
+  out.resize(textLength(reinterpret_cast<const char*>(out.data())));
+  return out.size();
+}
