@@ -4,7 +4,9 @@
 //   FilterState::addFilter(vm, flags, bytes, count, unpPos, flushedPos)
 //       after the decoder has framed one record (the flags byte and the
 //       record bytes, read from the bit stream on main symbol 257 or from
-//       PPMd symbols after escape 3). False: the file's decoding ends.
+//       PPMd symbols after escape 3). Only the first 32,768 bytes are
+//       looked at; bits beyond read as zeros. The first record allocates
+//       the VM memory. False: the file's decoding ends.
 //   FilterState::resetFilters()      on a non-solid file start.
 //   FilterState::pending / pendingCount()   the queue the flush walks; a
 //       slot may be null. The flush discards an entry that has run with
@@ -12,7 +14,9 @@
 //   FilterVm::copyToMemory(0, block, length)   the block to filter (in two
 //       pieces when it wraps around the window end).
 //   FilterVm::runFilter(entry, bytesWrittenBefore), then
-//       FilterVm::outputOf(entry) and entry->outputSize.
+//       FilterVm::outputOf(entry) and entry->outputSize. A chained entry
+//       (same start, length equal to that output size) gets the output
+//       with copyToMemory(0, vm.outputOf(entry), entry->outputSize).
 //
 // FilterVm and VmProgram are in filter_vm.h and vm_program.h.
 #pragma once
