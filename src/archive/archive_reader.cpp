@@ -72,8 +72,7 @@ bool ArchiveReader::findMarker() {
   const int got = read(window.data(), kMarkerScanSize);
   // Only positions whose seven bytes were all read are tested.
   for (int i = 0; i + kMarkerSize <= got; i++) {
-    if (window[i] != kMarkerBlock[0] || equalBytes(window.data() + i, kMarkerBlock, kMarkerSize) != 0)
-      continue;
+    if (!isMarker(window.data() + i)) continue;
     sfxOffset = static_cast<uint32_t>(scanStart + i);
     seek(sfxOffset, os::kSeekBegin);
     uint8_t marker[kMarkerSize];
@@ -90,7 +89,7 @@ bool ArchiveReader::recognize(bool allowDamaged) {
   uint8_t marker[kMarkerSize];
   if (read(marker, kMarkerSize) != kMarkerSize) return false;
   sfxOffset = 0;
-  if (equalBytes(marker, kMarkerBlock, kMarkerSize) != 0 && !findMarker()) return false;
+  if (!isMarker(marker) && !findMarker()) return false;
 
   const int mainRead = readBlock();
   skipBlock();

@@ -2,13 +2,10 @@
 // file (also used for named sub-blocks) and end blocks.
 #pragma once
 
+#include "archive/marker.h"
 #include "archive/time_record.h"
 #include "common/dyn_array.h"
 #include "common/types.h"
-
-// The seven bytes that start an archive: "Vok!" 0x1A 0x07 0x00.
-const uint8_t kMarkerBlock[7] = {'V', 'o', 'k', '!', 0x1A, 0x07, 0x00};
-const int kMarkerSize = 7;
 
 enum BlockType {
   kBlockMain = 0x73,

@@ -15,6 +15,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"l", listCommand, "list the contents of an archive or installer"},
     {"a", addCommand, "store files and folders in a new archive"},
     {"sfx", sfxCommand, "make an installer from files and folders"},
 };

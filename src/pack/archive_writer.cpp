@@ -104,7 +104,9 @@ size_t ArchiveWriter::junk(size_t count, uint8_t value) {
 
 size_t ArchiveWriter::marker() {
   markerOffset_ = out_.size();
-  out_.insert(out_.end(), kMarkerBlock, kMarkerBlock + kMarkerSize);
+  uint8_t markerBytes[kMarkerSize];
+  copyMarker(markerBytes);
+  out_.insert(out_.end(), markerBytes, markerBytes + kMarkerSize);
   return markerOffset_;
 }
 

@@ -30,6 +30,18 @@ check() {
     status=1
   fi
 }
+# The reader takes the first archive marker in an installer, so the stub's
+# own image must not contain one.
+no_marker() {
+  if python3 -c "import sys; sys.exit(b'Vok!\x1a\x07\x00' in open(sys.argv[1], 'rb').read())" "$1"; then
+    echo "$1: no archive marker in the image"
+  else
+    echo "$1 contains the archive marker"
+    status=1
+  fi
+}
 check x86_64-w64-mingw32-objdump "$build64/vok-sfx.exe"
 check i686-w64-mingw32-objdump "$build32/vok-sfx.exe"
+no_marker "$build64/vok-sfx.exe"
+no_marker "$build32/vok-sfx.exe"
 exit $status
