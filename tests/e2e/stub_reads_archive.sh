@@ -8,6 +8,8 @@ build="$1"
 source="$2"
 vok="$(dirname "$build")/native/vok"
 work="$build/e2e/stub_reads_archive"
+: "${VOK_WINEPREFIX:=$build/wineprefix}"
+export VOK_WINEPREFIX
 rm -rf "$work"
 mkdir -p "$work/app"
 printf 'hello\n' > "$work/app/hello.txt"
