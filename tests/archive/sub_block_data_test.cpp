@@ -196,4 +196,19 @@ TEST_F(SubBlockDataTest, DataGoesToAFileWhenOneIsGiven) {
   EXPECT_EQ(folder.read("stream.out"), bytesOf("alternate stream"));
 }
 
+TEST_F(SubBlockReadTest, EncryptedDataNeedsThePassword) {
+  FileEntry entry = namedSubBlock("STM", bytesOf("secret stream"));
+  entry.password = "pw";
+  entry.salt = SaltBytes{8, 7, 6, 5, 4, 3, 2, 1};
+  const SubBlockRead without = readData(entry);
+  EXPECT_FALSE(without.result);
+  EXPECT_EQ(errorState().code(), kExitSuccess);
+
+  ExtractOptions options;
+  std::strcpy(options.password, "pw");
+  const SubBlockRead with = readData(entry, &options);
+  EXPECT_TRUE(with.result);
+  EXPECT_EQ(with.data, bytesOf("secret stream"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "archive/archive_reader.h"
 #include "crypt/crc32.h"
@@ -244,6 +245,38 @@ TEST_F(UnpackIOTest, ResetRestoresEveryField) {
   EXPECT_EQ(io.packedCrc, kCrcInitial);
   EXPECT_EQ(io.archive, nullptr);
   EXPECT_EQ(io.decryptVersion, 0);
+}
+
+TEST_F(UnpackIOTest, EncryptedDataIsDecryptedInWholeBlocks) {
+  const std::string plain = "twenty-one characters";
+  FileEntry entry = storedFile("secret.txt", plain);
+  entry.password = "pw";
+  entry.salt = SaltBytes{1, 2, 3, 4, 5, 6, 7, 8};
+  auto reader = openAtData(entry);
+  ASSERT_EQ(reader->fileBlock.fullPackedSize, 32u);
+  UnpackIO io;
+  prepare(io, *reader);
+  io.setDecryption(reader->fileBlock.unpackVersion, "pw", reader->fileBlock.salt, false);
+  EXPECT_EQ(io.decryptVersion, reader->fileBlock.unpackVersion);
+  // The item ends five bytes into the second cipher block: that read
+  // returns 5 bytes but is decrypted over the whole block, chained from the
+  // first read. With the block's other eleven cipher bytes put in place,
+  // the whole block comes out right; the byte after it is not touched.
+  io.packedLeft = 21;
+  uint8_t buffer[32];
+  ASSERT_EQ(io.readPacked(buffer, 16), 16);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(0, 16));
+  std::ifstream archive(reader->name(), std::ios::binary);
+  archive.seekg(reader->blockStart + reader->fileBlock.size + 21);
+  archive.read(reinterpret_cast<char*>(buffer + 5), 11);
+  buffer[16] = 0x5A;
+  ASSERT_EQ(io.readPacked(buffer, 16), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(16) + std::string(11, '\0'));
+  EXPECT_EQ(buffer[16], 0x5A);
+
+  UnpackIO noPassword;
+  noPassword.setDecryption(29, "", nullptr, false);
+  EXPECT_EQ(noPassword.decryptVersion, 0);
 }
 
 }  // namespace

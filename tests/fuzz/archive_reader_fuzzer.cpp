@@ -3,6 +3,11 @@
 // may crash, read outside a buffer or end the process: the fatal paths need
 // a failing file system, a refused password or exhausted memory, and the
 // front end below answers every password prompt.
+//
+// Inputs with encrypted headers cost a key derivation (a quarter million
+// SHA-1 rounds) for every new salt, which under the sanitizers makes a run
+// of the regular corpus several times longer; their seed therefore lives in
+// tests/fuzz/seeds_slow/archive_reader_fuzzer for longer runs by hand.
 #include <stdio.h>
 #include <unistd.h>
 
