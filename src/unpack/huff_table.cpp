@@ -69,13 +69,7 @@ int codeLengthOf(const HuffTable& table, uint32_t bits) {
   return 15;
 }
 
-uint32_t decodeSymbol(BitReader& input, const HuffTable& table) {
-  uint32_t bits = input.peek16();
-  uint32_t entry = table.quick[bits >> (16 - kQuickBits)];
-  if (entry != 0) {
-    input.skip(int(entry >> 16));
-    return entry & 0xFFFF;
-  }
+uint32_t decodeLongSymbol(BitReader& input, const HuffTable& table, uint32_t bits) {
   int length = codeLengthOf(table, bits);
   input.skip(length);
   return symbolOf(table, bits, length);

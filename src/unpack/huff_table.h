@@ -8,8 +8,7 @@
 #pragma once
 
 #include "common/types.h"
-
-class BitReader;
+#include "unpack/bit_reader.h"
 
 // Largest alphabet of the method: the main table of the LZ decoder.
 const int kMaxHuffSymbols = 299;
@@ -47,4 +46,14 @@ inline uint32_t symbolOf(const HuffTable& table, uint32_t bits, int length) {
 }
 
 // Reads one code and returns its symbol. Needs the reader's usual margin.
-uint32_t decodeSymbol(BitReader& input, const HuffTable& table);
+// The quick lookup is inline; longer codes take the search.
+uint32_t decodeLongSymbol(BitReader& input, const HuffTable& table, uint32_t bits);
+inline uint32_t decodeSymbol(BitReader& input, const HuffTable& table) {
+  uint32_t bits = input.peek16();
+  uint32_t entry = table.quick[bits >> (16 - kQuickBits)];
+  if (entry != 0) {
+    input.skip(int(entry >> 16));
+    return entry & 0xFFFF;
+  }
+  return decodeLongSymbol(input, table, bits);
+}

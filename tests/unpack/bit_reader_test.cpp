@@ -64,3 +64,66 @@ TEST(BitReader, DataIsCutToTheBufferAndFollowedByZeros) {
 }
 
 }  // namespace
+
+#include "lz_test_support.h"
+
+namespace {
+
+class BitReaderFill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(reader.createBuffer());
+    reader.source = &io;
+    for (int i = 0; i < 100000; i++) channel.packed.push_back(uint8_t(i * 7));
+    setTestChannel(&channel);
+  }
+  void TearDown() override { setTestChannel(nullptr); }
+  UnpackIO io;
+  PackedChannel channel;
+  BitReader reader;
+};
+
+TEST_F(BitReaderFill, FirstFillAsksForAMultipleOf16) {
+  reader.readTop = 5;
+  ASSERT_TRUE(reader.fillInput());
+  EXPECT_EQ(reader.readTop, 5 + 32752);
+  EXPECT_EQ(reader.readBorder, reader.readTop - 30);
+  EXPECT_EQ(reader.buffer[5], 0);
+  EXPECT_EQ(reader.buffer[6], 7);
+}
+
+TEST_F(BitReaderFill, MovesTheTailOnlyPastHalfTheBuffer) {
+  ASSERT_TRUE(reader.fillInput());
+  ASSERT_EQ(reader.readTop, 32768);
+  reader.bytePos = 16384;
+  reader.bitPos = 3;
+  ASSERT_TRUE(reader.fillInput());  // exactly 16,384: nothing moves, nothing fits
+  EXPECT_EQ(reader.bytePos, 16384);
+  EXPECT_EQ(reader.readTop, 32768);
+  reader.bytePos = 16385;
+  ASSERT_TRUE(reader.fillInput());
+  EXPECT_EQ(reader.bytePos, 0);
+  EXPECT_EQ(reader.bitPos, 3);
+  EXPECT_EQ(reader.buffer[0], uint8_t(16385 * 7));
+  EXPECT_EQ(reader.readTop, 16383 + 16384);  // tail plus a multiple of 16
+  EXPECT_EQ(reader.buffer[16383], uint8_t(32768 * 7));
+}
+
+TEST_F(BitReaderFill, EndOfDataShowsWhenTheReaderPassesIt) {
+  channel.packed.resize(100);
+  ASSERT_TRUE(reader.fillInput());
+  EXPECT_EQ(reader.readTop, 100);
+  ASSERT_TRUE(reader.fillInput());  // 0 bytes: still true, nothing changes
+  EXPECT_EQ(reader.readTop, 100);
+  reader.bytePos = 100;
+  EXPECT_TRUE(reader.fillInput());
+  reader.bytePos = 101;
+  int reads = channel.readCalls;
+  EXPECT_FALSE(reader.fillInput());
+  EXPECT_EQ(channel.readCalls, reads) << "nothing is read once past the data";
+  channel.failAt = 0;
+  reader.bytePos = 0;
+  EXPECT_FALSE(reader.fillInput());
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ int UnpackIO::readPacked(uint8_t* buffer, int count) {
   if (c->failAt >= 0 && c->readPos >= size_t(c->failAt)) return -1;
   size_t n = std::min({size_t(count), c->packed.size() - c->readPos, c->maxRead});
   if (c->failAt >= 0) n = std::min(n, size_t(c->failAt) - c->readPos);
-  std::memcpy(buffer, c->packed.data() + c->readPos, n);
+  if (n > 0) std::memcpy(buffer, c->packed.data() + c->readPos, n);
   c->readPos += n;
   return int(n);
 }
