@@ -11,6 +11,8 @@
 
 #include "common/types.h"
 #include "unpack/bit_reader.h"
+#include "unpack/filter_vm.h"
+#include "unpack/filters.h"
 #include "unpack/huff_table.h"
 #include "unpack/lz_ppm_input.h"
 #include "unpack/ppmd_decoder.h"
@@ -76,8 +78,13 @@ class LzDecoder {
   // Filter records (lz_filters.cpp).
   bool readFilterFromBits();
   bool readFilterFromPpm();
-  bool registerFilter(uint32_t flags, const uint8_t* record, int size);
-  void resetFilters();
+  bool registerFilter(uint32_t flags, const uint8_t* record, int size) {
+    return filterState.addFilter(&vm, uint8_t(flags), record, size, unpPos, flushedPos);
+  }
+  void resetFilters() { filterState.resetFilters(); }
+  // Runs one complete region (and the entries chained on its output) and
+  // writes the result; `index` moves past the chained entries.
+  void runFilterRegion(int& index);
   // Writes or skips the pending filter regions that start in the data to be
   // flushed; false when a region is not complete yet (flushedPos is then
   // set and the flush stops).
@@ -94,6 +101,8 @@ class LzDecoder {
   BitReader input;
   LzPpmInput ppmInput;
   PpmDecoder ppm;
+  FilterState filterState;
+  FilterVm vm;
 
   HuffTable mainTable;
   HuffTable distTable;

@@ -3,6 +3,7 @@
 #include "common/error_state.h"
 #include "common/memory.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/unpack_io.h"
 
 namespace {
 // The record reader keeps at most this many record bytes.
@@ -53,19 +54,64 @@ bool LzDecoder::readFilterFromPpm() {
   return registerFilter(uint32_t(flags), filterRecord, length < kMaxRecordBytes ? length : kMaxRecordBytes);
 }
 
-// TODO(filters): addFilter of the filter state, with unpPos and flushedPos
-// for the region start and its next-window mark. Until the filter machine is
-// in the tree a filter record ends the file.
-bool LzDecoder::registerFilter(uint32_t flags, const uint8_t* record, int size) { return false; }
+bool LzDecoder::flushFilters(uint32_t& position, uint32_t& size) {
+  for (int i = 0; i < filterState.pendingCount(); i++) {
+    PendingFilter* entry = filterState.pending[i];
+    if (entry == nullptr) continue;
+    if (entry->nextWindow) {
+      entry->nextWindow = false;
+      continue;
+    }
+    uint32_t start = entry->regionStart;
+    if (((start - position) & kWindowMask) >= size) continue;
+    if (position != start) {
+      writeWindow(position, start);
+      position = start;
+      size = (unpPos - position) & kWindowMask;
+    }
+    if (entry->regionLength > size) {
+      // Not complete yet: this and the later regions wait for the next flush.
+      for (int j = i; j < filterState.pendingCount(); j++) {
+        if (filterState.pending[j] != nullptr) filterState.pending[j]->nextWindow = false;
+      }
+      flushedPos = position;
+      return false;
+    }
+    uint32_t length = entry->regionLength;
+    runFilterRegion(i);
+    position = (start + length) & kWindowMask;
+    size = (unpPos - position) & kWindowMask;
+  }
+  return true;
+}
 
-// TODO(filters): discard filter records, pending regions and remembered
-// block lengths; last filter number 0.
-void LzDecoder::resetFilters() {}
+void LzDecoder::runFilterRegion(int& index) {
+  PendingFilter* entry = filterState.pending[index];
+  uint32_t start = entry->regionStart;
+  uint32_t length = entry->regionLength;
+  if (start + length <= kWindowSize) {
+    vm.copyToMemory(0, window + start, length);
+  } else {
+    uint32_t firstPart = kWindowSize - start;
+    vm.copyToMemory(0, window + start, firstPart);
+    vm.copyToMemory(firstPart, window, length - firstPart);
+  }
+  vm.runFilter(entry, written);
+  const uint8_t* output = vm.outputOf(entry);
+  uint32_t outputSize = entry->outputSize;
+  filterState.discardPending(index);
 
-// TODO(filters): run the pending regions that start in [position, +size):
-// skip (once) those marked for the next window, write up to each region
-// start, stop at an incomplete region, run complete ones (and the chained
-// entries on the same output) through the filter machine with `written` as
-// the file position, hand their output to writeUnpacked uncut and count it
-// in `written`, and continue after the region.
-bool LzDecoder::flushFilters(uint32_t& position, uint32_t& size) { return true; }
+  // Entries on the same region whose input is this output run on it in turn.
+  while (index + 1 < filterState.pendingCount()) {
+    PendingFilter* next = filterState.pending[index + 1];
+    if (next == nullptr || next->regionStart != start || next->regionLength != outputSize || next->nextWindow) break;
+    vm.copyToMemory(0, output, outputSize);
+    vm.runFilter(next, written);
+    output = vm.outputOf(next);
+    outputSize = next->outputSize;
+    index++;
+    filterState.discardPending(index);
+  }
+  io_->writeUnpacked(output, outputSize);
+  written += outputSize;
+}
