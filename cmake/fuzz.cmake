@@ -1,6 +1,7 @@
-# libFuzzer targets: every tests/fuzz/*_fuzzer.cpp. Each runs for a fixed
-# number of inputs from its seed corpus (made by tests/fuzz/make_seeds) as a
-# CTest test.
+# libFuzzer targets: every tests/fuzz/*_fuzzer.cpp. Each runs as a CTest
+# test for a fixed number of inputs, starting from its checked-in seeds
+# (tests/fuzz/seeds/NAME); a line "// fuzz-runs: N" in the source sets the
+# number where one input is costly.
 file(GLOB VOK_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzzer.cpp)
 foreach(source ${VOK_FUZZERS})
   get_filename_component(name ${source} NAME_WE)
@@ -9,8 +10,13 @@ foreach(source ${VOK_FUZZERS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE vokcore $<TARGET_NAME_IF_EXISTS:vokpack>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(runs 20000)
+  file(STRINGS ${source} runs_line REGEX "^// fuzz-runs: [0-9]+$")
+  if(runs_line)
+    string(REGEX REPLACE "^// fuzz-runs: " "" runs "${runs_line}")
+  endif()
   set(corpus ${CMAKE_BINARY_DIR}/corpus/${name})
   add_test(NAME ${name}
-    COMMAND sh -c "mkdir -p '${corpus}' && cp -n '${CMAKE_SOURCE_DIR}'/tests/fuzz/seeds/${name}/* '${corpus}'/ 2>/dev/null; exec '$<TARGET_FILE:${name}>' -runs=20000 -max_len=65536 -rss_limit_mb=2048 -timeout=20 '${corpus}'")
+    COMMAND sh -c "mkdir -p '${corpus}' && cp -n '${CMAKE_SOURCE_DIR}'/tests/fuzz/seeds/${name}/* '${corpus}'/ 2>/dev/null; exec '$<TARGET_FILE:${name}>' -runs=${runs} -max_len=65536 -rss_limit_mb=2048 -timeout=20 '${corpus}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endforeach()
