@@ -11,7 +11,8 @@ function(vok_add_stub target resources)
   set_source_files_properties(${resources} PROPERTIES
     OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/res/resources.rc")
   target_link_options(${target} PRIVATE -nostdlib -nostartfiles -s -Wl,--gc-sections)
-  target_link_libraries(${target} PRIVATE vokcore ${VOK_STUB_LIBRARIES})
+  target_link_libraries(${target} PRIVATE vokfront vokcore ${VOK_STUB_LIBRARIES})
 endfunction()
 
 vok_add_stub(vok-sfx src/res/stub.rc)
+vok_add_stub(vok-sfx-admin src/res/stub-admin.rc)

@@ -26,7 +26,7 @@ foreach(folder ${VOK_TEST_FOLDERS})
   endif()
   set(target ${name}_tests)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE vokcore $<TARGET_NAME_IF_EXISTS:vokpack> ${VOK_GTEST})
+  target_link_libraries(${target} PRIVATE vokfront vokcore $<TARGET_NAME_IF_EXISTS:vokpack> ${VOK_GTEST})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE VOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                VOK_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -40,8 +40,10 @@ no_marker() {
     status=1
   fi
 }
-check x86_64-w64-mingw32-objdump "$build64/vok-sfx.exe"
-check i686-w64-mingw32-objdump "$build32/vok-sfx.exe"
-no_marker "$build64/vok-sfx.exe"
-no_marker "$build32/vok-sfx.exe"
+for stub in vok-sfx.exe vok-sfx-admin.exe; do
+  check x86_64-w64-mingw32-objdump "$build64/$stub"
+  check i686-w64-mingw32-objdump "$build32/$stub"
+  no_marker "$build64/$stub"
+  no_marker "$build32/$stub"
+done
 exit $status
