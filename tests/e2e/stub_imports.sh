@@ -40,10 +40,10 @@ no_marker() {
     status=1
   fi
 }
-for stub in vok-sfx.exe vok-sfx-admin.exe; do
-  check x86_64-w64-mingw32-objdump "$build64/$stub"
-  check i686-w64-mingw32-objdump "$build32/$stub"
-  no_marker "$build64/$stub"
-  no_marker "$build32/$stub"
+for program in vok-sfx.exe vok-sfx-admin.exe; do
+  check x86_64-w64-mingw32-objdump "$build64/$program"
+  check i686-w64-mingw32-objdump "$build32/$program"
+  no_marker "$build64/$program"
+  no_marker "$build32/$program"
 done
 exit $status
