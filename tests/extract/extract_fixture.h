@@ -31,6 +31,16 @@ class DestinationTest : public TempFolderTest {
     TempFolderTest::TearDown();
   }
 
+  // Empties the destination folder (it stays the current folder).
+  void clearDestination() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(destination_, error))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, error);
+    for (const auto& entry : std::filesystem::directory_iterator(destination_, error))
+      std::filesystem::remove_all(entry.path(), error);
+  }
+
   // A path inside the destination, written with "/" or "\".
   std::filesystem::path inDest(std::string relative) const {
     for (char& c : relative)

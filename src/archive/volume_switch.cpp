@@ -1,0 +1,110 @@
+#include "archive/volume_switch.h"
+
+#include "archive/archive_reader.h"
+#include "archive/volume_names.h"
+#include "common/error_state.h"
+#include "common/front_end.h"
+#include "common/messages.h"
+#include "common/strings.h"
+#include "crypt/crc32.h"
+#include "extract/path_names.h"
+#include "unpack/unpack_io.h"
+
+namespace {
+
+// Split parts of archives made by versions before 2.0 carry no packed CRC.
+const int kFirstVersionWithPackedCrc = 20;
+const uint32_t kNoPackedCrc = 0xFFFFFFFF;
+
+void copyName(char* destination, const char* source) {
+  copyBounded(destination, source, kPathCapacity - 1);
+  destination[kPathCapacity - 1] = 0;
+}
+
+bool openVolume(ArchiveReader& reader, const char* name) { return reader.open(name, nullptr, false, false); }
+
+// Opens the volume after `previousName`; asks the user while it is missing.
+bool openNextVolume(ArchiveReader& reader, const char* previousName, bool oldScheme) {
+  char candidate[kPathCapacity];
+  copyName(candidate, previousName);
+  makeNextVolumeName(candidate, oldScheme);
+  if (openVolume(reader, candidate)) return true;
+  // A set whose later volumes carry old-scheme names.
+  char oldSchemeName[kPathCapacity];
+  copyName(oldSchemeName, previousName);
+  makeNextVolumeName(oldSchemeName, true);
+  if (openVolume(reader, oldSchemeName)) return true;
+  FrontEnd* ui = frontEnd();
+  for (;;) {
+    if (ui == nullptr || !ui->askNextVolume(candidate)) return false;
+    candidate[kPathCapacity - 1] = 0;
+    if (openVolume(reader, candidate)) return true;
+  }
+}
+
+void announceVolume(const char* volumeName) {
+  FrontEnd* ui = frontEnd();
+  if (ui == nullptr) return;
+  const char* format = ui->messageText(kMsgExtractingFrom);
+  if (format == nullptr || format[0] == 0) return;
+  char line[kPathCapacity];
+  formatText(line, format, nameOf(volumeName));
+  ui->logText(line);
+}
+
+}  // namespace
+
+bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io, char commandLetter) {
+  (void)commandLetter;  // every command continues the same way
+  const int previousType = reader.blockType;
+  FileBlock& governing = previousType == kBlockSub ? reader.subBlock : reader.fileBlock;
+  const bool split =
+      (previousType == kBlockFile || previousType == kBlockSub) && (governing.flags & kFileSplitAfter) != 0;
+
+  if (io != nullptr && split && governing.unpackVersion >= kFirstVersionWithPackedCrc &&
+      governing.dataCrc != kNoPackedCrc && ~io->packedCrc != governing.dataCrc)
+    reportError(kMsgPackedCrcFailed, governing.fileName);
+
+  const int64_t position = reader.tell();
+  char previousName[kPathCapacity];
+  WideChar previousNameW[kPathCapacity];
+  copyName(previousName, reader.name());
+  wideCopyMax(previousNameW, reader.wideName(), kPathCapacity - 1);
+  previousNameW[kPathCapacity - 1] = 0;
+  reader.close();
+
+  const bool oldScheme = (reader.mainBlock.flags & kMainNewNumbering) == 0;
+  if (!openNextVolume(reader, previousName, oldScheme)) {
+    reportError(kMsgVolumeAbsent);
+    if (reader.open(previousName, previousNameW, false, false)) reader.seek(position, os::kSeekBegin);
+    return false;
+  }
+
+  reader.requireArchive();
+  announceVolume(reader.name());
+
+  const int headerSize = split ? reader.findBlock(previousType) : reader.readBlock();
+  const bool found = headerSize > 0;
+  if (found && reader.blockType == kBlockFile) {
+    reader.normalizeAttributes();
+    reader.seek(reader.nextBlockStart - static_cast<int64_t>(reader.fileBlock.fullPackedSize), os::kSeekBegin);
+  }
+
+  if (io != nullptr) {
+    if (previousType == kBlockEnd) {
+      io->continueToNextVolume = false;
+    } else if (found) {
+      io->continueToNextVolume = (governing.flags & kFileSplitAfter) != 0;
+      io->packedLeft = static_cast<int64_t>(governing.fullPackedSize);
+    } else {
+      // No continuation in this volume: nothing more of the item to read,
+      // rather than reading whatever follows as its data.
+      io->continueToNextVolume = false;
+      io->packedLeft = 0;
+    }
+    io->progressTotal = static_cast<uint64_t>(reader.length());
+    io->packedRead = 0;
+    io->packedCrc = kCrcInitial;
+  }
+  return true;
+}

@@ -1,0 +1,136 @@
+#include "extract/extractor.h"
+
+#include "archive/archive_reader.h"
+#include "archive/volume_switch.h"
+#include "common/error_state.h"
+#include "common/memory.h"
+#include "common/strings.h"
+#include "extract/path_names.h"
+#include "extract/sub_blocks.h"
+
+Extractor::Extractor()
+    : extractedCount(0),
+      matchedCount(0),
+      allMatchesExact(true),
+      previousExtracted(false),
+      signatureSeen(false),
+      decoder(nullptr) {
+  archiveName[0] = 0;
+  archiveNameW[0] = 0;
+  password[0] = 0;
+  destName[0] = 0;
+  destNameW[0] = 0;
+  createDecoder();
+}
+
+Extractor::~Extractor() {
+  destroyDecoder();
+  wipeMemory(password, sizeof(password));
+}
+
+bool Extractor::switchToNextVolume() {
+  if (archive == nullptr) return false;
+  return ::switchToNextVolume(*archive, this, commandLetter);
+}
+
+void Extractor::run(ExtractOptions& options) {
+  commandLetter = options.command;
+  options.archiveNames.rewind();
+  while (options.archiveNames.next(archiveName, archiveNameW, kPathCapacity - 1)) {
+    archiveName[kPathCapacity - 1] = 0;
+    archiveNameW[kPathCapacity - 1] = 0;
+    // A password typed for one archive's headers does not carry over to the
+    // next archive.
+    char savedPassword[kPasswordCapacity];
+    copyMemory(savedPassword, options.password, sizeof(savedPassword));
+    walkArchive(options);
+    copyMemory(options.password, savedPassword, sizeof(savedPassword));
+    wipeMemory(savedPassword, sizeof(savedPassword));
+  }
+  if (extractedCount == 0) errorState().setCode(kExitWarning);
+}
+
+void Extractor::walkArchive(ExtractOptions& options) {
+  ArchiveReader reader(&options);
+  if (!reader.openReported(archiveName, archiveNameW)) {
+    errorState().setCode(kExitOpenError);
+    return;
+  }
+  if (!reader.recognize(true)) {
+    if (hasExtension(archiveName, "vok")) errorState().setCode(kExitWarning);
+    return;
+  }
+  if (!reader.isOpen()) return;
+
+  progressTotal = static_cast<uint64_t>(reader.length());
+  matchedCount = 0;
+  if (options.password[0] != 0) copyMemory(password, options.password, sizeof(password));
+  continueToNextVolume = false;
+  previousExtracted = false;
+  signatureSeen = false;
+  allMatchesExact = true;
+  setSource(&reader, nullptr);
+
+  for (;;) {
+    const int headerSize = reader.readBlock();
+    if (!processBlock(options, reader, headerSize)) break;
+  }
+  // The reader goes with this call; nothing may reach it afterwards.
+  archive = nullptr;
+  outputFile = nullptr;
+}
+
+bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int headerSize) {
+  if (headerSize <= 0) {
+    // The volume ended while the last file continues in the next one.
+    if (!continueToNextVolume) return false;
+    if (!::switchToNextVolume(reader, nullptr, commandLetter)) {
+      errorState().setCode(kExitWarning);
+      return false;
+    }
+    signatureSeen = false;
+  }
+  switch (reader.blockType) {
+    case kBlockFile:
+      return extractFile(options, reader);
+    case kBlockAuthenticity:
+    case kBlockAuthenticity2:
+      signatureSeen = true;
+      reader.skipBlock();
+      return true;
+    case kBlockSub:
+      if (equalText(reader.subBlock.fileName, "AV") == 0) signatureSeen = true;
+      if (previousExtracted) applySubBlock(options, reader, destName, destNameW[0] != 0 ? destNameW : nullptr);
+      reader.skipBlock();
+      return true;
+    case kBlockEnd:
+      if ((reader.endBlock.flags & kEndNextVolume) == 0) return false;
+      if (!::switchToNextVolume(reader, nullptr, commandLetter)) {
+        errorState().setCode(kExitWarning);
+        return false;
+      }
+      signatureSeen = false;
+      // The switch has read the new volume's first block; read it again.
+      reader.seek(reader.blockStart, os::kSeekBegin);
+      return true;
+    default:
+      reader.skipBlock();
+      return true;
+  }
+}
+
+void Extractor::selectFile(ExtractOptions& options, const FileBlock& block, bool* matched, bool* exact) {
+  *matched = false;
+  *exact = false;
+  options.fileMasks.rewind();
+  const char* mask;
+  const WideChar* maskW;
+  while (options.fileMasks.next(&mask, &maskW)) {
+    bool maskExact = false;
+    if (matchName(mask, block.fileName, &maskExact)) {
+      *matched = true;
+      *exact = maskExact;
+      return;
+    }
+  }
+}

@@ -1,0 +1,76 @@
+// One Install run: the walk over every archive of the options that turns
+// file blocks into files and folders under the current folder, applies the
+// security descriptors and streams that follow them, and moves on to the
+// next volume where an archive continues.
+#pragma once
+
+#include "archive/extract_options.h"
+#include "common/types.h"
+#include "unpack/unpack_io.h"
+
+class ArchiveReader;
+class LzDecoder;
+struct FileBlock;
+
+class Extractor : public UnpackIO {
+ public:
+  // Creates the decoder with its window at once; out of memory ends the
+  // process.
+  Extractor();
+  // Wipes the password.
+  ~Extractor() override;
+
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
+
+  // The whole extraction; the outcome is in the error state, in
+  // extractedCount and in the lines written to the front end.
+  void run(ExtractOptions& options);
+
+  // The data path ran out of a split item's packed data.
+  bool switchToNextVolume() override;
+
+  // Folders whose creation was attempted and files whose output was
+  // created, over the whole run.
+  int extractedCount;
+  // File blocks of the current archive that matched a mask.
+  int matchedCount;
+  // Every match in the current archive was exact.
+  bool allMatchesExact;
+  // The last file or folder block was extracted completely: the sub-blocks
+  // that follow apply to destName.
+  bool previousExtracted;
+  // An authenticity block was met: the next file block ends the walk.
+  bool signatureSeen;
+
+  char archiveName[kPathCapacity];
+  WideChar archiveNameW[kPathCapacity];
+  // Typed once, it serves every following encrypted file of the run.
+  char password[kPasswordCapacity];
+  // The current file's destination, relative to the current folder; kept
+  // for the sub-blocks after it.
+  char destName[kPathCapacity];
+  WideChar destNameW[kPathCapacity];
+
+ private:
+  void walkArchive(ExtractOptions& options);
+  bool processBlock(ExtractOptions& options, ArchiveReader& reader, int headerSize);
+  void selectFile(ExtractOptions& options, const FileBlock& block, bool* matched, bool* exact);
+
+  // One file block (extract_file.cpp).
+  bool extractFile(ExtractOptions& options, ArchiveReader& reader);
+  void extractFolder(ArchiveReader& reader);
+  // Creates the output file; false when it was not (after the messages).
+  bool createOutput(ArchiveReader& reader, DiskFile& outputFile);
+  // The destination's name in the form the system will be given can be
+  // created as it stands.
+  bool destinationUsable() const;
+  void unpackData(ArchiveReader& reader);
+
+  // The decoder of packed files (extractor_decoder.cpp).
+  void createDecoder();
+  void destroyDecoder();
+  void decodeFile(int version, bool solid, uint64_t size);
+
+  LzDecoder* decoder;
+};
