@@ -4,7 +4,7 @@ JOBS ?= 2
 CMAKE_GEN = -G Ninja
 BUILD = build
 
-.PHONY: all deps build native win64 win32 fuzz demo test clean
+.PHONY: all deps build native win64 win32 fuzz demo test bench clean
 
 all: build
 
@@ -39,6 +39,13 @@ demo: build
 test: build fuzz
 	@printf 'subdirs("native")\nsubdirs("fuzz")\nsubdirs("win64")\n' > $(BUILD)/CTestTestfile.cmake
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The speed benchmark against zlib, libdeflate, python3-ppmd and OpenSSL
+# (not a test): installs those when missing, builds into $(BUILD)/bench
+# (-O2, no sanitizers), makes the corpus and prints one table.
+bench:
+	@sh bench/install_peers.sh
+	@python3 bench/run.py --build $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD)
