@@ -6,7 +6,7 @@ file(GLOB VOK_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzzer.
 foreach(source ${VOK_FUZZERS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-rtti)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE vokcore $<TARGET_NAME_IF_EXISTS:vokpack>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -28,6 +28,9 @@ foreach(folder ${VOK_TEST_FOLDERS})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE vokfront vokcore $<TARGET_NAME_IF_EXISTS:vokpack> ${VOK_GTEST})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The core has no RTTI; a test class derived from one of its polymorphic
+  # classes must not ask for type information the core never emits.
+  target_compile_options(${target} PRIVATE -fno-rtti)
   target_compile_definitions(${target} PRIVATE VOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                VOK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(WIN32)

@@ -26,9 +26,11 @@ class UnpackIO {
   // Places up to `count` packed bytes of the item in `buffer`: 0 at the end
   // of the item's data, -1 on failure. Ask for multiples of 16 and leave room
   // for the result rounded up to 16 (decryption works in whole blocks).
-  int readPacked(uint8_t* buffer, int count);
+  // Virtual so that decoder tests can feed and collect bytes directly; a
+  // call per 32 KB refill or per flush costs nothing measurable.
+  virtual int readPacked(uint8_t* buffer, int count);
   // Consumes unpacked bytes; write failures end the process in the file layer.
-  void writeUnpacked(const uint8_t* data, size_t size);
+  virtual void writeUnpacked(const uint8_t* data, size_t size);
   // The copy loop of items stored without compression.
   void copyStored(uint64_t unpackedSize);
 

@@ -16,10 +16,14 @@ size_t packedPos = 0;
 uint64_t outputTotal = 0;
 }  // namespace
 
-// Until the archive's data path is in the tree, a minimal one over memory.
-UnpackIO::UnpackIO() {}
+// The data path over the fuzzer's bytes.
+class MemoryUnpackIO : public UnpackIO {
+ public:
+  int readPacked(uint8_t* buffer, int count) override;
+  void writeUnpacked(const uint8_t* data, size_t size) override;
+};
 
-int UnpackIO::readPacked(uint8_t* buffer, int count) {
+int MemoryUnpackIO::readPacked(uint8_t* buffer, int count) {
   size_t n = packedSize - packedPos;
   if (n > size_t(count)) n = size_t(count);
   if (n > 0) std::memcpy(buffer, packedData + packedPos, n);
@@ -27,7 +31,7 @@ int UnpackIO::readPacked(uint8_t* buffer, int count) {
   return int(n);
 }
 
-void UnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
+void MemoryUnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
   // Touch the bytes so that the sanitizers see every one.
   volatile uint8_t sink = 0;
   for (size_t i = 0; i < size; i += 4096) sink = sink ^ data[i];
@@ -36,7 +40,7 @@ void UnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
-  static UnpackIO io;
+  static MemoryUnpackIO io;
   static LzDecoder* decoder = new LzDecoder(&io);
   uint8_t mode = data[0];
   uint32_t destSize = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 24;

@@ -78,7 +78,7 @@ class BitReaderFill : public ::testing::Test {
     setTestChannel(&channel);
   }
   void TearDown() override { setTestChannel(nullptr); }
-  UnpackIO io;
+  TestUnpackIO io;
   PackedChannel channel;
   BitReader reader;
 };

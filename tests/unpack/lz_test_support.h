@@ -22,8 +22,16 @@ struct PackedChannel {
   int readCalls = 0;
 };
 
-// The channel that UnpackIO reads and writes in tests.
+// The channel that TestUnpackIO reads and writes.
 void setTestChannel(PackedChannel* channel);
+
+// The data path of the decoder tests: packed bytes from the current
+// channel, output back into it.
+class TestUnpackIO : public UnpackIO {
+ public:
+  int readPacked(uint8_t* buffer, int count) override;
+  void writeUnpacked(const uint8_t* data, size_t size) override;
+};
 
 // One file of a stream for decodeStream.
 struct PackedFile {
@@ -41,7 +49,7 @@ class DecoderRig {
   // Decodes one file and returns its output.
   std::vector<uint8_t> decode(const PackedFile& file, PackedChannel* channel = nullptr);
 
-  UnpackIO io;
+  TestUnpackIO io;
   std::unique_ptr<LzDecoder> decoder;
 };
 

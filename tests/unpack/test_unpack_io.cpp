@@ -1,5 +1,5 @@
-// A stand-in for the data path while the real one is not in the tree: packed
-// bytes come from the current PackedChannel and output goes back to it.
+// The decoder tests' data path: packed bytes come from the current
+// PackedChannel and output goes back to it.
 #include <algorithm>
 #include <cstring>
 
@@ -11,9 +11,7 @@ PackedChannel* testChannel = nullptr;
 
 void setTestChannel(PackedChannel* channel) { testChannel = channel; }
 
-UnpackIO::UnpackIO() {}
-
-int UnpackIO::readPacked(uint8_t* buffer, int count) {
+int TestUnpackIO::readPacked(uint8_t* buffer, int count) {
   PackedChannel* c = testChannel;
   if (c == nullptr) return -1;
   c->readCalls++;
@@ -25,7 +23,7 @@ int UnpackIO::readPacked(uint8_t* buffer, int count) {
   return int(n);
 }
 
-void UnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
+void TestUnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
   PackedChannel* c = testChannel;
   if (c == nullptr) return;
   c->writeCalls++;
