@@ -87,7 +87,7 @@ TEST_F(ScriptTest, BlockLinesAreSeenAgainByTheDispatch) {
   EXPECT_EQ(calls, (Calls{"title Inside the block"}));
   EXPECT_EQ(html(), "Welcome\r\nTitle=Inside the block\r\n");
   // A Text line inside a Text block reads the rest of the block again.
-  resetSession(session);
+  releaseScriptTexts(session);
   run("Text\n{\nText\nz\n}\n", kPhaseDialog);
   EXPECT_EQ(html(), "Text\r\nz\r\n<br>z\r\n");
 }
