@@ -1,6 +1,9 @@
 #include "archive/sub_block_unpack.h"
 
 #include "archive/blocks.h"
+#include "common/error_state.h"
+#include "common/memory.h"
+#include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
 bool unpackSubBlock(UnpackIO& io, const FileBlock& block) {
@@ -8,11 +11,14 @@ bool unpackSubBlock(UnpackIO& io, const FileBlock& block) {
     io.copyStored(block.unpackedSize);
     return true;
   }
-  // Packed sub-blocks (a compressed comment, security data or stream) go
-  // through the LZ decoder: an LzDecoder on `io` with its own 4 MB window,
-  // destination size the low half of the unpacked size, unpacked with the
-  // block's unpack version and not solid, and destroyed (window released)
-  // before returning. Until the decoder is part of the build such data
-  // cannot be read.
-  return false;
+  // Packed sub-block data never continues a solid stream: every sub-block
+  // gets a decoder with a window of its own, released again right here.
+  void* memory = allocate(sizeof(LzDecoder));
+  if (memory == nullptr) outOfMemory();
+  LzDecoder* decoder = new (memory) LzDecoder(&io);
+  decoder->destSize = block.unpackedSize;
+  decoder->unpackFile(block.unpackVersion, false);
+  decoder->~LzDecoder();
+  release(memory);
+  return true;
 }
