@@ -96,37 +96,42 @@ void reportCreateFailure(const char* name) { reportError(kMsgCannotCreate, name)
 void reportReadFailure(const char* name) { reportError(kMsgReadError, name); }
 void reportWriteFailure(const char* name) { reportError(kMsgWriteError, name); }
 
-void reportError(int id, ...) {
+namespace {
+
+enum LineKind { kErrorLine, kErrorLineAfterStop, kNormalLine };
+
+// Formats message `id` and hands it to the front end as a line of `kind`;
+// an empty text writes nothing.
+void writeMessage(LineKind kind, int id, va_list arguments) {
   FrontEnd* ui = frontEnd();
-  if (ui == nullptr || ui->stopRequested()) return;
+  if (ui == nullptr || (kind == kErrorLine && ui->stopRequested())) return;
   char line[kPathCapacity];
+  if (!formatMessage(line, id, arguments)) return;
+  if (kind == kNormalLine) ui->logLine(line);
+  else ui->logError(line);
+}
+
+}  // namespace
+
+void reportError(int id, ...) {
   va_list arguments;
   va_start(arguments, id);
-  const bool hasText = formatMessage(line, id, arguments);
+  writeMessage(kErrorLine, id, arguments);
   va_end(arguments);
-  if (hasText) ui->logError(line);
 }
 
 void logError(int id, ...) {
-  FrontEnd* ui = frontEnd();
-  if (ui == nullptr) return;
-  char line[kPathCapacity];
   va_list arguments;
   va_start(arguments, id);
-  const bool hasText = formatMessage(line, id, arguments);
+  writeMessage(kErrorLineAfterStop, id, arguments);
   va_end(arguments);
-  if (hasText) ui->logError(line);
 }
 
 void logLine(int id, ...) {
-  FrontEnd* ui = frontEnd();
-  if (ui == nullptr) return;
-  char line[kPathCapacity];
   va_list arguments;
   va_start(arguments, id);
-  const bool hasText = formatMessage(line, id, arguments);
+  writeMessage(kNormalLine, id, arguments);
   va_end(arguments);
-  if (hasText) ui->logLine(line);
 }
 
 void keepResponsive() {
