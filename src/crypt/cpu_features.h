@@ -6,6 +6,8 @@
 bool cpuHasAesInstructions();
 // Carry-less multiplication together with SSE4.1.
 bool cpuHasCarrylessMultiply();
+// The SHA-1 instructions together with SSSE3 and SSE4.1.
+bool cpuHasShaInstructions();
 // False makes both queries above answer false from then on; true restores
 // what the processor offers.
 void allowCpuExtensions(bool allowed);

@@ -1,6 +1,8 @@
 #include "crypt/sha1.h"
 
 #include "common/memory.h"
+#include "crypt/cpu_features.h"
+#include "crypt/sha1_hardware.h"
 
 namespace {
 
@@ -28,41 +30,51 @@ inline void writeLittleEndian(uint8_t* bytes, uint32_t value) {
 // `preserveInput` those words are stored back into the block.
 void transform(uint32_t state[5], uint8_t block[64], bool preserveInput) {
   uint32_t localSchedule[16];
-  uint32_t* w = preserveInput ? preservedSchedule : localSchedule;
-  for (int t = 0; t < 16; t++) w[t] = readBigEndian(block + 4 * t);
-
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-  for (int t = 0; t < 80; t++) {
-    if (t >= 16) w[t & 15] = rotateLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-    uint32_t f, k;
-    if (t < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999;
-    } else if (t < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1;
-    } else if (t < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDC;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6;
+  uint32_t* schedule = preserveInput ? preservedSchedule : localSchedule;
+  if (cpuHasShaInstructions()) {
+    // The instructions leave the same last sixteen schedule words.
+    sha1HardwareTransform(state, block, schedule);
+  } else {
+    // Worked on in a local copy, which the compiler keeps in registers.
+    uint32_t w[16];
+    for (int t = 0; t < 16; t++) w[t] = readBigEndian(block + 4 * t);
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    // Unrolled whole, each round's function and constant are fixed.
+#pragma GCC unroll 80
+    for (int t = 0; t < 80; t++) {
+      if (t >= 16) w[t & 15] = rotateLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+      uint32_t f, k;
+      if (t < 20) {
+        f = (b & c) | (~b & d);
+        k = 0x5A827999;
+      } else if (t < 40) {
+        f = b ^ c ^ d;
+        k = 0x6ED9EBA1;
+      } else if (t < 60) {
+        f = (b & c) | (b & d) | (c & d);
+        k = 0x8F1BBCDC;
+      } else {
+        f = b ^ c ^ d;
+        k = 0xCA62C1D6;
+      }
+      const uint32_t temp = rotateLeft(a, 5) + f + e + k + w[t & 15];
+      e = d;
+      d = c;
+      c = rotateLeft(b, 30);
+      b = a;
+      a = temp;
     }
-    const uint32_t temp = rotateLeft(a, 5) + f + e + k + w[t & 15];
-    e = d;
-    d = c;
-    c = rotateLeft(b, 30);
-    b = a;
-    a = temp;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    for (int k = 0; k < 16; k++) schedule[k] = w[k];
+    wipeMemory(w, sizeof(w));
   }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
 
   if (!preserveInput) {
-    for (int k = 0; k < 16; k++) writeLittleEndian(block + 4 * k, w[k]);
+    for (int k = 0; k < 16; k++) writeLittleEndian(block + 4 * k, localSchedule[k]);
     wipeMemory(localSchedule, sizeof(localSchedule));
   }
 }
