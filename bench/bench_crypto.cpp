@@ -134,6 +134,10 @@ bool benchKeyDerivation(const BenchSettings& settings) {
   few.minRuns = 3;
   few.minSeconds = 0.5;
   report("kdf.vok_ms", 1000 * bestSeconds(few, runOurs));
+  report("kdf.sha_instructions", cpuHasShaInstructions() ? 1 : 0);
+  allowCpuExtensions(false);
+  report("kdf.vok_portable_ms", 1000 * bestSeconds(few, runOurs));
+  allowCpuExtensions(true);
   report("kdf.openssl_ms", 1000 * bestSeconds(few, runOpenSsl));
   if (std::memcmp(key, peerKey, 16) != 0 || std::memcmp(iv, peerIv, 16) != 0) {
     std::fprintf(stderr, "key derivation: OpenSSL loop gives another key or IV\n");

@@ -117,6 +117,8 @@ def print_table(v, notes, py, py_error, runs_note):
     r = k / ko if k and ko else None
     print(f"Key derivation (ms, 262,144)  vok {fmt(k)}  OpenSSL SHA-1 loop {fmt(ko)}  time ratio {fmt(r, 2)}  "
           f"goal<=1.3 {verdict(r, 1.3, at_most=True)}")
+    print(f"  (vok uses the SHA instructions: {'yes' if g('kdf.sha_instructions') else 'no'}; "
+          f"portable SHA-1 path: {fmt(g('kdf.vok_portable_ms'))} ms)")
     print()
     print("Memory (heap calls counted by a malloc hook in the benchmark):")
     print(f"  LZ decoder construction: {notes.get('lz.binaries.alloc_construct', '?')}"

@@ -1,6 +1,8 @@
 // The speed benchmark of the decoders and the cipher against library peers
 // (see bench/run.py, which builds the corpus, runs this and prints the
 // table). Usage: vok_bench CORPUS_FOLDER [--quick] [--order N] [--memory MB]
+// [--chain N] [--only lz|ppmd|crypto] [--corpus binaries|text|mixed]; the
+// last two narrow a run down for profiling (valgrind --tool=callgrind).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +15,14 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s CORPUS_FOLDER [--quick] [--order N] [--memory MB] [--chain N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CORPUS_FOLDER [--quick] [--order N] [--memory MB] [--chain N] [--only lz|ppmd|crypto] [--corpus NAME]\n", argv[0]);
     return 2;
   }
   const std::string folder = argv[1];
   BenchSettings settings;
   PpmdSettings ppmd;
   int chainDepth = 64;
+  std::string only, onlyCorpus;
   for (int i = 2; i < argc; i++) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       settings.minRuns = 1;
@@ -28,6 +31,10 @@ int main(int argc, char** argv) {
       ppmd.order = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
       ppmd.memoryMB = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
+      onlyCorpus = argv[++i];
     } else if (std::strcmp(argv[i], "--chain") == 0 && i + 1 < argc) {
       chainDepth = std::atoi(argv[++i]);
     }
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   std::vector<uint8_t> mixed;
   for (const char* name : {"binaries", "text", "mixed"}) {
+    if (!onlyCorpus.empty() && onlyCorpus != name && name != std::string("mixed")) continue;
     Corpus corpus;
     corpus.name = name;
     if (!readWholeFile(folder + "/" + name + ".tar", &corpus.data) ||
@@ -48,12 +56,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "corpus %s missing in %s (bench/make_corpus.sh builds it)\n", name, folder.c_str());
       return 2;
     }
-    ok = benchLz(corpus, settings, chainDepth) && ok;
-    ok = benchPpmd(corpus, settings, ppmd) && ok;
+    const bool chosen = onlyCorpus.empty() || onlyCorpus == name;
+    if (chosen && (only.empty() || only == "lz")) ok = benchLz(corpus, settings, chainDepth) && ok;
+    if (chosen && (only.empty() || only == "ppmd")) ok = benchPpmd(corpus, settings, ppmd) && ok;
     if (corpus.name == "mixed") mixed = corpus.data;
   }
-  ok = benchCrc(mixed, settings) && ok;
-  ok = benchAes(mixed, settings) && ok;
-  ok = benchKeyDerivation(settings) && ok;
+  if (only.empty() || only == "crypto") {
+    ok = benchCrc(mixed, settings) && ok;
+    ok = benchAes(mixed, settings) && ok;
+    ok = benchKeyDerivation(settings) && ok;
+  }
   return ok ? 0 : 1;
 }
