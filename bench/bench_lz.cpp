@@ -14,7 +14,6 @@
 #include "memory_channel.h"
 #include "pack/lz_compressor.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
 
 namespace {
 
@@ -66,31 +65,23 @@ bool benchLz(const Corpus& corpus, const BenchSettings& settings, int chainDepth
   report(key + "libdeflate_packed", double(deflatePacked.size()));
 
   // Ours: one decoder for every run, as the extractor keeps one per archive.
-  MemoryChannel channel;
-  setMemoryChannel(&channel);
-  UnpackIO io;
+  MemoryIO io;
   startCountingAllocations();
   std::unique_ptr<LzDecoder> decoder(new LzDecoder(&io));
   reportNote(key + "alloc_construct", countText(stopCountingAllocations()));
   auto decodeOurs = [&]() {
-    channel.packed = ours.data();
-    channel.packedSize = ours.size();
-    channel.readPos = 0;
-    channel.output = output.data();
-    channel.outputCapacity = output.size();
-    channel.outputSize = 0;
+    io.start(ours.data(), ours.size(), output.data(), output.size());
     decoder->destSize = data.size();
     decoder->unpackFile(29, false);
   };
   startCountingAllocations();
   decodeOurs();
   reportNote(key + "alloc_decode", countText(stopCountingAllocations()));
-  if (channel.outputSize != data.size() || std::memcmp(output.data(), data.data(), data.size()) != 0) {
+  if (io.outputSize != data.size() || std::memcmp(output.data(), data.data(), data.size()) != 0) {
     std::fprintf(stderr, "LZ decoder output differs on %s\n", corpus.name.c_str());
     return false;
   }
   report(key + "vok_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, decodeOurs)));
-  setMemoryChannel(nullptr);
 
   z_stream z{};
   inflateInit2(&z, -15);

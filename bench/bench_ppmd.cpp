@@ -15,7 +15,6 @@
 #include "unpack/lz_decoder.h"
 #include "unpack/support/ppmd_stream.h"
 #include "unpack/support/sevenzip_ppmd.h"
-#include "unpack/unpack_io.h"
 
 namespace {
 
@@ -41,24 +40,17 @@ bool benchPpmd(const Corpus& corpus, const BenchSettings& settings, const PpmdSe
   const std::vector<uint8_t> ours = encodePpmStream(data, ppmd.order, ppmd.memoryMB - 1);
   report(key + "vok_packed", double(ours.size()));
 
-  MemoryChannel channel;
-  setMemoryChannel(&channel);
-  UnpackIO io;
+  MemoryIO io;
   std::unique_ptr<LzDecoder> decoder(new LzDecoder(&io));
   auto decodeOurs = [&]() {
-    channel.packed = ours.data();
-    channel.packedSize = ours.size();
-    channel.readPos = 0;
-    channel.output = output.data();
-    channel.outputCapacity = output.size();
-    channel.outputSize = 0;
+    io.start(ours.data(), ours.size(), output.data(), output.size());
     decoder->destSize = data.size();
     decoder->unpackFile(29, false);
   };
   startCountingAllocations();
   decodeOurs();
   reportNote(key + "alloc_first_decode", countText(stopCountingAllocations()));
-  if (!same(data, output.data(), channel.outputSize)) {
+  if (!same(data, output.data(), io.outputSize)) {
     std::fprintf(stderr, "PPMd decoder output differs on %s\n", corpus.name.c_str());
     return false;
   }
@@ -66,7 +58,6 @@ bool benchPpmd(const Corpus& corpus, const BenchSettings& settings, const PpmdSe
   decodeOurs();
   reportNote(key + "alloc_next_decode", countText(stopCountingAllocations()));
   report(key + "vok_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, decodeOurs)));
-  setMemoryChannel(nullptr);
   decoder.reset();
 
   SevenZipPpmArchive archive;

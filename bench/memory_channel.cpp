@@ -1,36 +1,30 @@
-// Stands in for the archive-side UnpackIO (as the unpack tests do): reads
-// come from the current MemoryChannel, writes go back to it.
 #include "memory_channel.h"
 
 #include <cstring>
 
-#include "unpack/unpack_io.h"
-
-namespace {
-MemoryChannel* current = nullptr;
+void MemoryIO::start(const uint8_t* packed, size_t packedSize, uint8_t* output, size_t outputCapacity) {
+  packed_ = packed;
+  packedSize_ = packedSize;
+  readPos_ = 0;
+  output_ = output;
+  outputCapacity_ = outputCapacity;
+  outputSize = 0;
+  overflow = false;
 }
 
-void setMemoryChannel(MemoryChannel* channel) { current = channel; }
-
-UnpackIO::UnpackIO() {}
-
-int UnpackIO::readPacked(uint8_t* buffer, int count) {
-  MemoryChannel* c = current;
-  if (c == nullptr) return -1;
-  size_t n = c->packedSize - c->readPos;
+int MemoryIO::readPacked(uint8_t* buffer, int count) {
+  size_t n = packedSize_ - readPos_;
   if (n > size_t(count)) n = size_t(count);
-  std::memcpy(buffer, c->packed + c->readPos, n);
-  c->readPos += n;
+  if (n > 0) std::memcpy(buffer, packed_ + readPos_, n);
+  readPos_ += n;
   return int(n);
 }
 
-void UnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
-  MemoryChannel* c = current;
-  if (c == nullptr) return;
-  if (size > c->outputCapacity - c->outputSize) {
-    c->overflow = true;
+void MemoryIO::writeUnpacked(const uint8_t* data, size_t size) {
+  if (size > outputCapacity_ - outputSize) {
+    overflow = true;
     return;
   }
-  std::memcpy(c->output + c->outputSize, data, size);
-  c->outputSize += size;
+  std::memcpy(output_ + outputSize, data, size);
+  outputSize += size;
 }

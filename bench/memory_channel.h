@@ -7,15 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 
-struct MemoryChannel {
-  const uint8_t* packed = nullptr;
-  size_t packedSize = 0;
-  size_t readPos = 0;
-  uint8_t* output = nullptr;
-  size_t outputCapacity = 0;
+#include "unpack/unpack_io.h"
+
+class MemoryIO : public UnpackIO {
+ public:
+  // Starts a file: `packed` is read from its start, output goes to `output`.
+  void start(const uint8_t* packed, size_t packedSize, uint8_t* output, size_t outputCapacity);
+
+  int readPacked(uint8_t* buffer, int count) override;
+  void writeUnpacked(const uint8_t* data, size_t size) override;
+
   size_t outputSize = 0;
   bool overflow = false;
-};
 
-// The channel the benchmark's UnpackIO reads from and writes to.
-void setMemoryChannel(MemoryChannel* channel);
+ private:
+  const uint8_t* packed_ = nullptr;
+  size_t packedSize_ = 0;
+  size_t readPos_ = 0;
+  uint8_t* output_ = nullptr;
+  size_t outputCapacity_ = 0;
+};

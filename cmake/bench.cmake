@@ -10,7 +10,8 @@ if(ZLIB_FOUND AND OPENSSL_FOUND AND VOK_LIBDEFLATE AND VOK_LIBDEFLATE_INCLUDE AN
   add_executable(vok_bench EXCLUDE_FROM_ALL ${VOK_BENCH_SOURCES})
   target_include_directories(vok_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests ${VOK_LIBDEFLATE_INCLUDE})
   target_link_libraries(vok_bench PRIVATE vokcore vokpack ZLIB::ZLIB OpenSSL::Crypto ${VOK_LIBDEFLATE} ${CMAKE_DL_LIBS})
-  target_compile_options(vok_bench PRIVATE ${VOK_WARNINGS})
+  # Without RTTI like the core, whose UnpackIO the benchmark derives from.
+  target_compile_options(vok_bench PRIVATE ${VOK_WARNINGS} -fno-rtti)
   # The C decoder of python3-ppmd is loaded at run time and needs a few
   # symbols of the executable.
   set_target_properties(vok_bench PROPERTIES ENABLE_EXPORTS ON)
