@@ -81,7 +81,6 @@ bool benchLz(const Corpus& corpus, const BenchSettings& settings, int chainDepth
     std::fprintf(stderr, "LZ decoder output differs on %s\n", corpus.name.c_str());
     return false;
   }
-  report(key + "vok_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, decodeOurs)));
 
   z_stream z{};
   inflateInit2(&z, -15);
@@ -99,8 +98,6 @@ bool benchLz(const Corpus& corpus, const BenchSettings& settings, int chainDepth
     std::fprintf(stderr, "zlib output differs on %s\n", corpus.name.c_str());
     return false;
   }
-  report(key + "zlib_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, inflateAll)));
-  inflateEnd(&z);
 
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   size_t actual = 0;
@@ -114,7 +111,15 @@ bool benchLz(const Corpus& corpus, const BenchSettings& settings, int chainDepth
     std::fprintf(stderr, "libdeflate output differs on %s\n", corpus.name.c_str());
     return false;
   }
-  report(key + "libdeflate_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, libdeflateAll)));
+
+  // The three decoders take turns, so that they see the same load.
+  std::function<void()> ourRun = decodeOurs, zlibRun = inflateAll, libdeflateRun = libdeflateAll;
+  double best[3];
+  bestSecondsInTurns(settings, {&ourRun, &zlibRun, &libdeflateRun}, best);
+  report(key + "vok_mbs", megabytesPerSecond(double(data.size()), best[0]));
+  report(key + "zlib_mbs", megabytesPerSecond(double(data.size()), best[1]));
+  report(key + "libdeflate_mbs", megabytesPerSecond(double(data.size()), best[2]));
+  inflateEnd(&z);
   libdeflate_free_decompressor(d);
   return true;
 }

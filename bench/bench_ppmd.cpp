@@ -57,8 +57,6 @@ bool benchPpmd(const Corpus& corpus, const BenchSettings& settings, const PpmdSe
   startCountingAllocations();
   decodeOurs();
   reportNote(key + "alloc_next_decode", countText(stopCountingAllocations()));
-  report(key + "vok_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, decodeOurs)));
-  decoder.reset();
 
   SevenZipPpmArchive archive;
   archive.bytes = corpus.sevenZip;
@@ -82,12 +80,16 @@ bool benchPpmd(const Corpus& corpus, const BenchSettings& settings, const PpmdSe
     std::fprintf(stderr, "our model differs on the 7zz stream of %s\n", corpus.name.c_str());
     return false;
   }
-  report(key + "vok_model_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, decodeModel)));
 
   PpmdCPeer peer;
   const char* error = nullptr;
+  std::function<void()> ourRun = decodeOurs, modelRun = decodeModel;
+  double best[3];
   if (!peer.load(&error)) {
     reportNote(key + "peer", error);
+    bestSecondsInTurns(settings, {&ourRun, &modelRun}, best);
+    report(key + "vok_mbs", megabytesPerSecond(double(data.size()), best[0]));
+    report(key + "vok_model_mbs", megabytesPerSecond(double(data.size()), best[1]));
     return true;
   }
   auto decodePeer = [&]() {
@@ -99,6 +101,11 @@ bool benchPpmd(const Corpus& corpus, const BenchSettings& settings, const PpmdSe
     std::fprintf(stderr, "python3-ppmd's decoder differs on %s\n", corpus.name.c_str());
     return false;
   }
-  report(key + "peer_c_mbs", megabytesPerSecond(double(data.size()), bestSeconds(settings, decodePeer)));
+  // The three decoders take turns, so that they see the same load.
+  std::function<void()> peerRun = decodePeer;
+  bestSecondsInTurns(settings, {&ourRun, &modelRun, &peerRun}, best);
+  report(key + "vok_mbs", megabytesPerSecond(double(data.size()), best[0]));
+  report(key + "vok_model_mbs", megabytesPerSecond(double(data.size()), best[1]));
+  report(key + "peer_c_mbs", megabytesPerSecond(double(data.size()), best[2]));
   return true;
 }
