@@ -127,8 +127,9 @@ def print_table(v, notes, py, py_error, runs_note):
         print(f"  {c:<9} LZ file decode: {notes.get(f'lz.{c}.alloc_decode', '?')};"
               f" PPMd first file: {notes.get(f'ppmd.{c}.alloc_first_decode', '?')};"
               f" next file: {notes.get(f'ppmd.{c}.alloc_next_decode', '?')}")
-    print("  VM memory (256 KiB + slack) is allocated by FilterVm on the first filter record only; these")
-    print("  streams carry no filter, and no 256 KiB block appears above.")
+    print("  These streams carry no filter record: no 256 KiB VM block appears above. By reading the code")
+    print("  (not measured): FilterVm allocates its memory with the first filter record; each filter record")
+    print("  allocates its entry, global data and, for a new program, a bytecode copy: per record, not per byte.")
 
 
 def main():
