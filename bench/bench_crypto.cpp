@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "bench_report.h"
 #include "crypt/aes_decryptor.h"
@@ -24,9 +25,12 @@ bool benchCrc(const std::vector<uint8_t>& data, const BenchSettings& settings) {
   auto runOurs = [&]() { ours = crc32Of(data.data(), data.size()); };
   auto runSliced = [&]() { sliced = ~crc32UpdateSliced(kCrcInitial, data.data(), data.size()); };
   auto runZlib = [&]() { zlibValue = uint32_t(crc32(0, data.data(), uInt(data.size()))); };
-  report("crc.vok_mbs", megabytesPerSecond(size, bestSeconds(settings, runOurs)));
-  report("crc.vok_sliced_mbs", megabytesPerSecond(size, bestSeconds(settings, runSliced)));
-  report("crc.zlib_mbs", megabytesPerSecond(size, bestSeconds(settings, runZlib)));
+  std::function<void()> ourRun = runOurs, slicedRun = runSliced, zlibRun = runZlib;
+  double best[3];
+  bestSecondsInTurns(settings, {&ourRun, &slicedRun, &zlibRun}, best);
+  report("crc.vok_mbs", megabytesPerSecond(size, best[0]));
+  report("crc.vok_sliced_mbs", megabytesPerSecond(size, best[1]));
+  report("crc.zlib_mbs", megabytesPerSecond(size, best[2]));
   report("crc.carryless", cpuHasCarrylessMultiply() ? 1 : 0);
   if (ours != zlibValue || sliced != zlibValue) {
     std::fprintf(stderr, "CRC-32 values differ: %08x %08x %08x\n", ours, sliced, zlibValue);
@@ -77,14 +81,20 @@ bool benchAes(const std::vector<uint8_t>& plain, const BenchSettings& settings) 
     }
   };
   report("aes.hardware", cpuHasAesInstructions() ? 1 : 0);
+  auto runTable = [&]() {
+    allowCpuExtensions(false);
+    runOurs();
+    allowCpuExtensions(true);
+  };
   check("our hardware", runOurs);
-  report("aes.vok_ni_mbs", speed(bestSeconds(settings, runOurs)));
-  allowCpuExtensions(false);
-  check("our table", runOurs);
-  report("aes.vok_table_mbs", speed(bestSeconds(settings, runOurs)));
-  allowCpuExtensions(true);
+  check("our table", runTable);
   check("OpenSSL", runOpenSsl);
-  report("aes.openssl_mbs", speed(bestSeconds(settings, runOpenSsl)));
+  std::function<void()> ourRun = runOurs, tableRun = runTable, openSslRun = runOpenSsl;
+  double best[3];
+  bestSecondsInTurns(settings, {&ourRun, &tableRun, &openSslRun}, best);
+  report("aes.vok_ni_mbs", speed(best[0]));
+  report("aes.vok_table_mbs", speed(best[1]));
+  report("aes.openssl_mbs", speed(best[2]));
   EVP_CIPHER_CTX_free(ctx);
   return ok;
 }
@@ -133,12 +143,18 @@ bool benchKeyDerivation(const BenchSettings& settings) {
   BenchSettings few = settings;
   few.minRuns = 3;
   few.minSeconds = 0.5;
-  report("kdf.vok_ms", 1000 * bestSeconds(few, runOurs));
+  auto runPortable = [&]() {
+    allowCpuExtensions(false);
+    runOurs();
+    allowCpuExtensions(true);
+  };
+  std::function<void()> ourRun = runOurs, portableRun = runPortable, openSslRun = runOpenSsl;
+  double best[3];
+  bestSecondsInTurns(few, {&ourRun, &portableRun, &openSslRun}, best);
+  report("kdf.vok_ms", 1000 * best[0]);
   report("kdf.sha_instructions", cpuHasShaInstructions() ? 1 : 0);
-  allowCpuExtensions(false);
-  report("kdf.vok_portable_ms", 1000 * bestSeconds(few, runOurs));
-  allowCpuExtensions(true);
-  report("kdf.openssl_ms", 1000 * bestSeconds(few, runOpenSsl));
+  report("kdf.vok_portable_ms", 1000 * best[1]);
+  report("kdf.openssl_ms", 1000 * best[2]);
   if (std::memcmp(key, peerKey, 16) != 0 || std::memcmp(iv, peerIv, 16) != 0) {
     std::fprintf(stderr, "key derivation: OpenSSL loop gives another key or IV\n");
     return false;

@@ -76,7 +76,8 @@ def fmt(value, digits=1):
 
 def print_table(v, notes, py, py_error, runs_note):
     g = v.get
-    print(f"vok-sfx benchmark: {runs_note}; MB/s = 10^6 decoded bytes per second")
+    print(f"vok-sfx benchmark: {runs_note}; MB/s = 10^6 decoded bytes per second;")
+    print("the contenders of one row run in turns (one run each per round), so load falls on all alike")
     print(f"machine: {cpu_name()}, {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at the end")
     print()
     print(f"LZ decoding (output MB/s)     {'MB':>5} {'vok':>7} {'zlib-9':>7} {'ratio':>6} {'goal>=1':>8} "
