@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/extract_commands.h"
 #include "common/error_state.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"l", listCommand, "list the contents of an archive or installer"},
+    {"x", extractCommand, "extract an archive or installer"}, {"t", testCommand, "test the files of an archive"},
     {"a", addCommand, "store files and folders in a new archive"},
     {"sfx", sfxCommand, "make an installer from files and folders"},
 };

@@ -18,6 +18,8 @@
 
 namespace {
 
+// The command letter of a run that only decodes and checks every file.
+const char kCommandTest = 'T';
 // Unpack versions of the 2.9 method; stored entries are accepted whatever
 // their version.
 const int kVersion29 = 29;
@@ -129,11 +131,16 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
     }
 
     DiskFile output;
+    const bool testCommand = commandLetter == kCommandTest;
     if (reader.isDirectory()) {
-      if (extract && !skipSolid) extractFolder(reader);
+      if (extract && !skipSolid && !testCommand) extractFolder(reader);
+      // A folder has no data; step over whatever its header claims rather
+      // than reading it as the next header.
+      reader.skipBlock();
       return true;
     }
-    if (extract) extract = createOutput(reader, output);
+    if (extract && testCommand) testOnly = true;
+    else if (extract) extract = createOutput(reader, output);
     if (!extract && reader.solid) skipSolid = testOnly = extract = true;
 
     if (extract) {

@@ -24,7 +24,9 @@ class Extractor : public UnpackIO {
   Extractor& operator=(const Extractor&) = delete;
 
   // The whole extraction; the outcome is in the error state, in
-  // extractedCount and in the lines written to the front end.
+  // extractedCount and in the lines written to the front end. With the
+  // command letter "T" every selected file is decoded and checked but
+  // nothing is written (extractedCount then counts the files checked).
   void run(ExtractOptions& options);
 
   // The data path ran out of a split item's packed data.

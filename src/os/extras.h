@@ -18,6 +18,10 @@ bool moveFile(const char* from, const char* to);
 bool hasFileSecurity();
 bool hasFileStreams();
 
+// The volume of the current folder keeps named streams (NTFS does; FAT and
+// Wine's folders do not, and Wine then takes "name:stream" as a plain name).
+bool currentVolumeHasStreams();
+
 // The parts of a security descriptor to set.
 const uint32_t kOwnerSecurity = 0x01;
 const uint32_t kGroupSecurity = 0x02;

@@ -2,6 +2,8 @@
 // into its destination folder, with a recording front end.
 #pragma once
 
+#include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,22 @@
 #include "extract_fixture.h"
 #include "pack/archive_writer.h"
 #include "support/recording_front_end.h"
+
+// The recording front end; the next-volume prompt can also answer from a
+// list (then an empty list is a Cancel) and keeps the names it offered.
+class ExtractFrontEnd : public RecordingFrontEnd {
+ public:
+  std::deque<std::string> volumeAnswers;
+  std::vector<std::string> volumeQuestions;
+
+  bool askNextVolume(char* volumeName) override {
+    volumeQuestions.push_back(volumeName);
+    if (volumeAnswers.empty()) return RecordingFrontEnd::askNextVolume(volumeName);
+    std::snprintf(volumeName, kPathCapacity, "%s", volumeAnswers.front().c_str());
+    volumeAnswers.pop_front();
+    return true;
+  }
+};
 
 class ExtractorTest : public DestinationTest {
  protected:
@@ -41,6 +59,6 @@ class ExtractorTest : public DestinationTest {
 
   static std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-  RecordingFrontEnd ui;
+  ExtractFrontEnd ui;
   int extractedCount = 0;
 };

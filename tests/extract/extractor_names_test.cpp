@@ -71,7 +71,7 @@ TEST_F(ExtractNames, ColonsNeverReachAnotherFilesStream) {
   EXPECT_EQ(destEntries(), (std::vector<std::string>{"a.txt", "a.txt_x", "a.txt_y", "b.txt"}));
   EXPECT_EQ(ui.errors, (std::vector<std::string>{"Cannot create a.txt:x", "Cannot create a.txt:y"}));
   // A folder named with a colon is not created at all.
-  ui = RecordingFrontEnd();
+  ui = ExtractFrontEnd();
   clearDestination();
   writeDest("dd", "host");
   EXPECT_EQ(extractBytes(storedArchive({{"dd:s/", ""}})), kExitCannotCreate);

@@ -115,7 +115,7 @@ TEST_F(ExtractPacked, EncryptedFilesWithTheRightAndAWrongPassword) {
 
   // Asked once, then used for every file.
   clearDestination();
-  ui = RecordingFrontEnd();
+  ui = ExtractFrontEnd();
   ui.password = "right";
   EXPECT_EQ(extractBytes(archive), 0);
   EXPECT_EQ(ui.passwordQuestions, 1);
@@ -123,7 +123,7 @@ TEST_F(ExtractPacked, EncryptedFilesWithTheRightAndAWrongPassword) {
 
   // Wrong: every file fails its check and is deleted.
   clearDestination();
-  ui = RecordingFrontEnd();
+  ui = ExtractFrontEnd();
   ui.password = "wrong";
   EXPECT_EQ(extractBytes(archive), kExitDamaged);
   EXPECT_TRUE(destEntries().empty());
@@ -133,7 +133,7 @@ TEST_F(ExtractPacked, EncryptedFilesWithTheRightAndAWrongPassword) {
 
   // No password at all: the walk ends with the line counted twice.
   clearDestination();
-  ui = RecordingFrontEnd();
+  ui = ExtractFrontEnd();
   EXPECT_EQ(extractBytes(archive), kExitWarning);
   EXPECT_EQ(ui.errors, (std::vector<std::string>{"Wrong password for secret1.bin"}));
   EXPECT_EQ(ui.errorCount, 2);
@@ -180,7 +180,7 @@ TEST_F(ExtractPacked, EncryptedHeaders) {
   EXPECT_EQ(ui.passwordQuestions, 1);
 
   clearDestination();
-  ui = RecordingFrontEnd();
+  ui = ExtractFrontEnd();
   ui.password = "nope";
   EXPECT_EQ(extractBytes(archive), kExitDamaged);
   EXPECT_TRUE(destEntries().empty());

@@ -124,7 +124,7 @@ TEST_F(ExtractStored, NothingExtractedIsAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    ui = RecordingFrontEnd();
+    ui = ExtractFrontEnd();
     clearDestination();
     EXPECT_EQ(extractBytes(c.bytes), c.code);
     EXPECT_TRUE(ui.errors.empty());
@@ -166,7 +166,7 @@ TEST_F(ExtractStored, FolderWhereAFileStands) {
     SCOPED_TRACE(static_cast<char>(answer));
     clearDestination();
     writeDest("thing", "file in the way");
-    ui = RecordingFrontEnd();
+    ui = ExtractFrontEnd();
     ui.replaceAnswer = answer;
     const int code = extractBytes(storedArchive({{"thing/", ""}, {"thing\\inner.txt", "in"}}));
     if (answer == kReplaceYes) {
@@ -197,7 +197,7 @@ TEST_F(ExtractStored, ExistingFilesAndEachReplaceAnswer) {
     SCOPED_TRACE(c.rename);
     clearDestination();
     writeDest("old.txt", "old");
-    ui = RecordingFrontEnd();
+    ui = ExtractFrontEnd();
     ui.replaceAnswer = c.answer;
     ui.renameTo = c.rename;
     EXPECT_EQ(extractBytes(storedArchive({{"old.txt", "new"}})), c.code);
@@ -213,6 +213,36 @@ TEST_F(ExtractStored, CancelAtTheReplacePromptEndsTheProcess) {
   writeArchive("test.vok", storedArchive({{"new.txt", "n"}, {"old.txt", "new"}}));
   EXPECT_EXIT(extract("test.vok"), testing::ExitedWithCode(255), "");
   EXPECT_EQ(destContents("old.txt"), "old");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtractStored, TestCommandChecksEveryFileAndWritesNothing) {
+  ArchiveWriter writer;
+  writer.marker();
+  writer.mainBlock();
+  writer.file(directoryEntry("dir"));
+  writer.file(storedFile("dir\\good.txt", "good"));
+  FileEntry bad = storedFile("bad.txt", "bad");
+  bad.dataCrc = 7;
+  writer.file(bad);
+  writer.endBlock();
+  writeArchive("test.vok", writer.bytes());
+
+  errorState().reset();
+  ExtractOptions options;
+  options.command = 'T';
+  options.fileMasks.add("*");
+  options.archiveNames.add(archivePath("test.vok").c_str());
+  ScopedFrontEnd scoped(&ui);
+  auto extractor = std::make_unique<Extractor>();
+  extractor->run(options);
+  EXPECT_EQ(errorState().code(), kExitDamaged);
+  EXPECT_EQ(extractor->extractedCount, 2);
+  EXPECT_TRUE(destEntries().empty());
+  EXPECT_EQ(ui.errors, (std::vector<std::string>{"CRC failed in bad.txt"}));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ bool moveFile(const char* from, const char* to) {
 
 bool hasFileSecurity() { return false; }
 bool hasFileStreams() { return false; }
+bool currentVolumeHasStreams() { return false; }
 
 bool setFileSecurity(const char*, const WideChar*, uint32_t, const void*) {
   errno = ENOTSUP;

@@ -33,6 +33,12 @@ bool moveFile(const char* from, const char* to) { return MoveFileA(from, to) != 
 bool hasFileSecurity() { return isNtFamily(); }
 bool hasFileStreams() { return isNtFamily(); }
 
+bool currentVolumeHasStreams() {
+  DWORD flags = 0;
+  if (!GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
+  return (flags & FILE_NAMED_STREAMS) != 0;
+}
+
 bool setFileSecurity(const char* name, const WideChar* wideName, uint32_t information, const void* descriptor) {
   PSECURITY_DESCRIPTOR security = const_cast<void*>(descriptor);
   if (useWide(wideName))
