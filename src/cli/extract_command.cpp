@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/archive_options.h"
 #include "cli/cli_front_end.h"
 #include "cli/extract_commands.h"
 #include "cli/extract_run.h"
@@ -26,44 +27,16 @@ const char* kExtractHelp =
 }  // namespace
 
 int extractCommand(const Arguments& arguments) {
+  ArchiveOptions options;
+  const int parsed =
+      parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet | kOptionYes | kOptionOutput, "x", kExtractHelp, options);
+  if (parsed >= 0) return parsed;
   CliFrontEnd ui;
-  std::string archive;
-  std::string output;
-  for (size_t i = 0; i < arguments.size(); i++) {
-    const std::string& argument = arguments[i];
-    if (argument == "-h" || argument == "--help") {
-      std::fputs(kExtractHelp, stdout);
-      return 0;
-    } else if (argument == "-y" || argument == "--yes") {
-      ui.assumeYes = true;
-    } else if (argument == "-q" || argument == "--quiet") {
-      ui.quiet = true;
-    } else if (argument == "-p" || argument == "--password" || argument == "-o" || argument == "--output") {
-      if (i + 1 >= arguments.size()) {
-        complain("%s needs a value", argument.c_str());
-        return kExitFatal;
-      }
-      const std::string& value = arguments[++i];
-      if (argument == "-p" || argument == "--password") ui.password = value;
-      else output = value;
-    } else if (argument.rfind("--password=", 0) == 0) {
-      ui.password = argument.substr(11);
-    } else if (argument.rfind("--output=", 0) == 0) {
-      output = argument.substr(9);
-    } else if (!argument.empty() && argument[0] == '-') {
-      complain("unknown option '%s' (see 'vok x --help')", argument.c_str());
-      return kExitFatal;
-    } else if (archive.empty()) {
-      archive = argument;
-    } else {
-      complain("only one archive can be extracted at a time");
-      return kExitFatal;
-    }
-  }
-  if (archive.empty()) {
-    std::fputs(kExtractHelp, stderr);
-    return kExitFatal;
-  }
+  ui.password = options.password;
+  ui.quiet = options.quiet;
+  ui.assumeYes = options.assumeYes;
+  const std::string& archive = options.archive;
+  const std::string& output = options.output;
   std::error_code error;
   const fs::path archivePath = fs::absolute(archive, error);
   if (!output.empty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
+#include "cli/archive_options.h"
 #include "cli/cli_front_end.h"
 #include "cli/commands.h"
 #include "cli/text_forms.h"
@@ -113,38 +114,13 @@ void printJson(const ArchiveReader& reader, const std::string& archive, const st
 }  // namespace
 
 int listCommand(const Arguments& arguments) {
-  bool json = false;
-  std::string archive;
+  ArchiveOptions given;
+  const int parsed = parseArchiveOptions(arguments, kOptionPassword | kOptionJson, "l", kListHelp, given);
+  if (parsed >= 0) return parsed;
+  const bool json = given.json;
+  const std::string& archive = given.archive;
   CliFrontEnd ui;
-  for (size_t i = 0; i < arguments.size(); i++) {
-    const std::string& argument = arguments[i];
-    if (argument == "-h" || argument == "--help") {
-      std::fputs(kListHelp, stdout);
-      return 0;
-    } else if (argument == "--json") {
-      json = true;
-    } else if (argument == "-p" || argument == "--password") {
-      if (i + 1 >= arguments.size()) {
-        complain("%s needs a value", argument.c_str());
-        return kExitFatal;
-      }
-      ui.password = arguments[++i];
-    } else if (argument.rfind("--password=", 0) == 0) {
-      ui.password = argument.substr(11);
-    } else if (!argument.empty() && argument[0] == '-') {
-      complain("unknown option '%s' (see 'vok l --help')", argument.c_str());
-      return kExitFatal;
-    } else if (archive.empty()) {
-      archive = argument;
-    } else {
-      complain("only one archive can be listed at a time");
-      return kExitFatal;
-    }
-  }
-  if (archive.empty()) {
-    std::fputs(kListHelp, stderr);
-    return kExitFatal;
-  }
+  ui.password = given.password;
 
   setFrontEnd(&ui);
   errorState().reset();

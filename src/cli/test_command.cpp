@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/archive_options.h"
 #include "cli/cli_front_end.h"
 #include "cli/extract_commands.h"
 #include "cli/extract_run.h"
@@ -30,37 +31,13 @@ class TestFrontEnd : public CliFrontEnd {
 }  // namespace
 
 int testCommand(const Arguments& arguments) {
+  ArchiveOptions options;
+  const int parsed = parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet, "t", kTestHelp, options);
+  if (parsed >= 0) return parsed;
   TestFrontEnd ui;
-  std::string archive;
-  for (size_t i = 0; i < arguments.size(); i++) {
-    const std::string& argument = arguments[i];
-    if (argument == "-h" || argument == "--help") {
-      std::fputs(kTestHelp, stdout);
-      return 0;
-    } else if (argument == "-q" || argument == "--quiet") {
-      ui.quiet = true;
-    } else if (argument == "-p" || argument == "--password") {
-      if (i + 1 >= arguments.size()) {
-        complain("%s needs a value", argument.c_str());
-        return kExitFatal;
-      }
-      ui.password = arguments[++i];
-    } else if (argument.rfind("--password=", 0) == 0) {
-      ui.password = argument.substr(11);
-    } else if (!argument.empty() && argument[0] == '-') {
-      complain("unknown option '%s' (see 'vok t --help')", argument.c_str());
-      return kExitFatal;
-    } else if (archive.empty()) {
-      archive = argument;
-    } else {
-      complain("only one archive can be tested at a time");
-      return kExitFatal;
-    }
-  }
-  if (archive.empty()) {
-    std::fputs(kTestHelp, stderr);
-    return kExitFatal;
-  }
+  ui.password = options.password;
+  ui.quiet = options.quiet;
+  const std::string& archive = options.archive;
   const int code = runExtraction(ui, archive, 'T');
   if (code == 0 && !ui.quiet) std::printf("All OK\n");
   return code;

@@ -1,0 +1,28 @@
+// The command line of the commands that work on one archive (l, t, x).
+#pragma once
+
+#include <string>
+
+#include "cli/commands.h"
+
+enum ArchiveOptionKinds {
+  kOptionPassword = 1,  // -p, --password PASS
+  kOptionQuiet = 2,     // -q, --quiet
+  kOptionYes = 4,       // -y, --yes
+  kOptionOutput = 8,    // -o, --output DIR
+  kOptionJson = 16,     // --json
+};
+
+struct ArchiveOptions {
+  std::string archive;
+  std::string password;
+  std::string output;
+  bool quiet = false;
+  bool assumeYes = false;
+  bool json = false;
+};
+
+// Parses the options `allowed` for `vok COMMAND`; -h/--help prints `help`.
+// Returns -1 when the command should run, else the exit code to end with.
+int parseArchiveOptions(const Arguments& arguments, int allowed, const char* command, const char* help,
+                        ArchiveOptions& options);
