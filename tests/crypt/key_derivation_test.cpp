@@ -59,7 +59,12 @@ TEST_P(KeyDerivation, MatchesTheReference) {
   EXPECT_EQ(toHex(iv, 16), c.iv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, KeyDerivation, ::testing::ValuesIn(kReferenceCases));
+INSTANTIATE_TEST_SUITE_P(Reference, KeyDerivation, ::testing::ValuesIn(kReferenceCases),
+                         [](const ::testing::TestParamInfo<DerivationCase>& info) {
+                           const DerivationCase& c = info.param;
+                           return "Length" + std::to_string(c.password.size()) + (c.salt ? "Salted" : "NoSalt") +
+                                  (c.preserveInput ? "Preserved" : "WrittenBack");
+                         });
 
 // Characters beyond the 127th take no part.
 TEST(KeyDerivationLimits, OnlyTheFirst127CharactersCount) {

@@ -147,6 +147,13 @@ TEST_P(PpmRoundTripTest, DecodesWhatWasEncoded) {
   if (test.kind != kSampleRandom) EXPECT_LT(packed.size(), data.size() / 2);
 }
 
+std::string roundTripName(const testing::TestParamInfo<RoundTrip>& info) {
+  const char* const kinds[] = {"Text", "Binary", "Random"};
+  const RoundTrip& t = info.param;
+  return std::string(kinds[t.kind]) + "Order" + std::to_string(t.order) + "Mem" + std::to_string(t.maxMB) +
+         "Escape" + (t.escape < 0 ? std::string("None") : std::to_string(t.escape));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Samples, PpmRoundTripTest,
     testing::Values(RoundTrip{kSampleText, 200000, 2, 0, -1}, RoundTrip{kSampleText, 200000, 4, 1, 'e'},
@@ -155,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{kSampleBinary, 200000, 3, 0, 0}, RoundTrip{kSampleBinary, 200000, 8, 1, -1},
                     RoundTrip{kSampleBinary, 200000, 31, 0, 0xFF}, RoundTrip{kSampleBinary, 200000, 64, 3, -1},
                     RoundTrip{kSampleRandom, 100000, 2, 0, -1}, RoundTrip{kSampleRandom, 100000, 6, 1, 7},
-                    RoundTrip{kSampleRandom, 100000, 64, 0, -1}));
+                    RoundTrip{kSampleRandom, 100000, 64, 0, -1}),
+    roundTripName);
 
 TEST(PpmRoundTripTest, EveryOrderTheHeaderCanExpress) {
   std::vector<uint8_t> data = makeSample(kSampleText, 30000, 5);
