@@ -17,7 +17,11 @@ INT_PTR CALLBACK renameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetDlgItemTextA(dialog, IDC_RENAME_OLD, name);
       SetDlgItemTextA(dialog, IDC_RENAME_NEW, name);
-      return TRUE;
+      // The user comes to type the new name, not to read the old one.
+      const HWND newName = GetDlgItem(dialog, IDC_RENAME_NEW);
+      SetFocus(newName);
+      SendMessageA(newName, EM_SETSEL, 0, -1);
+      return FALSE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
