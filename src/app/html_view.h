@@ -26,6 +26,14 @@ class HtmlView {
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void showPlain(HWND textControl, const char* text);
+  // The browser's life in the view's window: created with the window (and
+  // the text loaded), resized with it, closed when it is destroyed.
+  void createBrowser(HWND window);
+  void loadText();
+  // The browser's document once it has one; null after the wait runs out.
+  IDispatch* waitForDocument();
+  void resizeBrowser(int width, int height);
+  void closeBrowser();
 
   HINSTANCE instance_;
   HWND window_;

@@ -1,0 +1,33 @@
+#include "frontend/dialog_scale.h"
+
+DialogScale::DialogScale(const LayoutRect& window, int clientWidth, int clientHeight, int dialogFrameHeight,
+                         int horizontal, int vertical)
+    : window_(window),
+      clientWidth_(clientWidth),
+      clientHeight_(clientHeight),
+      frameWidth_(window.right - window.left + 1 - clientWidth),
+      frameHeight_(window.bottom - window.top + 1 - clientHeight),
+      dialogFrameHeight_(dialogFrameHeight),
+      horizontal_(horizontal),
+      vertical_(vertical) {}
+
+LayoutPlacement DialogScale::dialogSize() const {
+  LayoutPlacement size;
+  size.x = window_.left;
+  size.y = window_.top;
+  size.width = clientWidth_ * horizontal_ / 100 + frameWidth_;
+  size.height = clientHeight_ * vertical_ / 100 + frameHeight_;
+  return size;
+}
+
+LayoutPlacement DialogScale::control(const LayoutRect& child) const {
+  // The caption and the lower frame stand above and below the client area;
+  // half the horizontal frame stands on each side of it.
+  const int captionHeight = frameHeight_ - dialogFrameHeight_;
+  LayoutPlacement placement;
+  placement.x = (child.left - window_.left - frameWidth_ / 2) * horizontal_ / 100;
+  placement.y = (child.top - window_.top - captionHeight) * vertical_ / 100;
+  placement.width = (child.right - child.left + 1) * horizontal_ / 100;
+  placement.height = (child.bottom - child.top + 1) * vertical_ / 100;
+  return placement;
+}
