@@ -48,8 +48,11 @@ INT_PTR CALLBACK licenseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   dialogHook(dialog, message, kDialogName);
   switch (message) {
     case WM_INITDIALOG:
-      initLicenseDialog(dialog);
-      return TRUE;
+      if (!initLicenseDialog(dialog)) return TRUE;
+      // Focus on Accept: a focused plain-text pane would show its whole
+      // text selected.
+      SetFocus(GetDlgItem(dialog, IDOK));
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         endLicenseDialog(dialog, 1);
