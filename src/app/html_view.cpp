@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "app/html_site.h"
+#include "app/script_host_win32.h"
 #include "common/memory.h"
 #include "common/strings.h"
 #include "frontend/html_text.h"
@@ -18,7 +19,7 @@ const DWORD kDocumentWaitMs = 10000;
 // Windows 95 and 98 before this build read no UTF-8 pages.
 const DWORD kFirstUtf8Build9x = 1998;
 
-// The system's version, read once; a plain record because the stub has no
+// The system's version for the UTF-8 decision, read once; a plain record because the stub has no
 // run-time library to initialise statics.
 OSVERSIONINFOA systemVersion;
 bool systemVersionRead = false;
@@ -36,8 +37,8 @@ const OSVERSIONINFOA& version() {
 // Windows NT before version 5 has no browser control that can be embedded
 // this way.
 bool browserUnsupported() {
-  const OSVERSIONINFOA& v = version();
-  return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 1 && v.dwMajorVersion <= 4;
+  const int major = ntMajorVersion();
+  return major >= 1 && major <= 4;
 }
 
 bool pagesInUtf8() {

@@ -11,9 +11,11 @@ namespace {
 // there even if the window list were to loop.
 const int kControlLimit = 512;
 
+// A window rectangle by its last pixel: RECT's right and bottom lie one
+// past it.
 LayoutRect layoutRect(const RECT& rect) {
-  LayoutRect result = {static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
-                       static_cast<int>(rect.bottom)};
+  LayoutRect result = {static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right) - 1,
+                       static_cast<int>(rect.bottom) - 1};
   return result;
 }
 
@@ -41,11 +43,14 @@ void localizeDialog(HWND dialog, const char* dialogName) {
   RECT client;
   GetWindowRect(dialog, &window);
   GetClientRect(dialog, &client);
-  const DialogScale scale(layoutRect(window), client.right, client.bottom, GetSystemMetrics(SM_CYDLGFRAME),
-                          horizontal, vertical);
+  const bool mirrored = (GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+  DialogScale scale(layoutRect(window), client.right, client.bottom, GetSystemMetrics(SM_CYDLGFRAME),
+                          horizontal, vertical, mirrored);
   if (scaled) {
     const LayoutPlacement size = scale.dialogSize();
     SetWindowPos(dialog, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(dialog, &window);
+    scale.setResizedWindow(layoutRect(window));
   }
 
   translateWindowText(messages, dialog, dialogName);

@@ -1,15 +1,17 @@
 #include "frontend/dialog_scale.h"
 
 DialogScale::DialogScale(const LayoutRect& window, int clientWidth, int clientHeight, int dialogFrameHeight,
-                         int horizontal, int vertical)
+                         int horizontal, int vertical, bool mirrored)
     : window_(window),
+      anchor_(window),
       clientWidth_(clientWidth),
       clientHeight_(clientHeight),
       frameWidth_(window.right - window.left + 1 - clientWidth),
       frameHeight_(window.bottom - window.top + 1 - clientHeight),
       dialogFrameHeight_(dialogFrameHeight),
       horizontal_(horizontal),
-      vertical_(vertical) {}
+      vertical_(vertical),
+      mirrored_(mirrored) {}
 
 LayoutPlacement DialogScale::dialogSize() const {
   LayoutPlacement size;
@@ -21,12 +23,14 @@ LayoutPlacement DialogScale::dialogSize() const {
 }
 
 LayoutPlacement DialogScale::control(const LayoutRect& child) const {
-  // The caption and the lower frame stand above and below the client area;
-  // half the horizontal frame stands on each side of it.
-  const int captionHeight = frameHeight_ - dialogFrameHeight_;
+  // The caption and the upper frame stand above the client area, half the
+  // horizontal frame on each side of it.
+  const int aboveClient = frameHeight_ - dialogFrameHeight_;
+  const int besideClient = frameWidth_ / 2;
+  const int offset = mirrored_ ? anchor_.right - besideClient - child.right : child.left - anchor_.left - besideClient;
   LayoutPlacement placement;
-  placement.x = (child.left - window_.left - frameWidth_ / 2) * horizontal_ / 100;
-  placement.y = (child.top - window_.top - captionHeight) * vertical_ / 100;
+  placement.x = offset * horizontal_ / 100;
+  placement.y = (child.top - anchor_.top - aboveClient) * vertical_ / 100;
   placement.width = (child.right - child.left + 1) * horizontal_ / 100;
   placement.height = (child.bottom - child.top + 1) * vertical_ / 100;
   return placement;

@@ -1,19 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frontend/dialog_scale.h"
 
 namespace {
 
-// A dialog as the window system reports it: window rectangle 300 x 200 at
-// (40, 30) on the screen with a 3-pixel frame and a 22-pixel caption, so
-// the client area is 294 x 172 and starts at (43, 55).
-const LayoutRect kWindow = {40, 30, 340, 230};
+// A dialog as the window system reports it: 300 x 200 pixels at (40, 30) on
+// the screen with a 3-pixel frame and a 22-pixel caption, so the client
+// area is 294 x 172 and starts at (43, 55). Rectangles name their last
+// pixel.
+const LayoutRect kWindow = {40, 30, 339, 229};
 const int kClientWidth = 294;
 const int kClientHeight = 172;
 const int kDialogFrame = 3;
+// A control at (100, 20) in the client area, 50 x 15 pixels.
+const LayoutRect kControl = {143, 75, 192, 89};
 
 bool samePlacement(const LayoutPlacement& a, const LayoutPlacement& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+std::string describe(const LayoutPlacement& p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.width) + "x" +
+         std::to_string(p.height);
 }
 
 TEST(DialogScale, DialogGrowsByTheClientAreaOnly) {
@@ -23,64 +33,79 @@ TEST(DialogScale, DialogGrowsByTheClientAreaOnly) {
     int width;
     int height;
   };
-  // The frame (7 x 29 as measured with the rectangle's far edge counted)
-  // keeps its size; the client area scales.
+  // The frame (6 x 28) keeps its size; the client area scales.
   const Case cases[] = {
-      {100, 100, 294 + 7, 172 + 29},
-      {120, 100, 352 + 7, 172 + 29},  // 294 * 1.2 = 352.8, the remainder dropped
-      {100, 150, 294 + 7, 258 + 29},
-      {50, 75, 147 + 7, 129 + 29},
-      {0, 0, 7, 29},
+      {100, 100, 300, 200},
+      {120, 100, 352 + 6, 200},  // 294 * 1.2 = 352.8, the remainder dropped; the height stays
+      {100, 150, 300, 258 + 28},
+      {50, 75, 147 + 6, 129 + 28},
+      {0, 0, 6, 28},
   };
   for (const Case& c : cases) {
-    DialogScale scale(kWindow, kClientWidth, kClientHeight, kDialogFrame, c.horizontal, c.vertical);
-    const LayoutPlacement size = scale.dialogSize();
-    EXPECT_EQ(size.x, kWindow.left) << c.horizontal << "*" << c.vertical;
-    EXPECT_EQ(size.y, kWindow.top) << c.horizontal << "*" << c.vertical;
-    EXPECT_EQ(size.width, c.width) << c.horizontal << "*" << c.vertical;
-    EXPECT_EQ(size.height, c.height) << c.horizontal << "*" << c.vertical;
+    for (bool mirrored : {false, true}) {
+      DialogScale scale(kWindow, kClientWidth, kClientHeight, kDialogFrame, c.horizontal, c.vertical, mirrored);
+      const LayoutPlacement size = scale.dialogSize();
+      EXPECT_TRUE(samePlacement(size, {kWindow.left, kWindow.top, c.width, c.height}))
+          << c.horizontal << "*" << c.vertical << ": " << describe(size);
+    }
   }
 }
 
 TEST(DialogScale, ControlsScaleFromTheClientOrigin) {
   struct Case {
-    LayoutRect child;  // screen coordinates
+    LayoutRect child;
     int horizontal;
     int vertical;
+    bool mirrored;
     LayoutPlacement expected;
   };
-  // Client-relative origin: x = left - 40 - 7 / 2, y = top - 30 - (29 - 3).
   const Case cases[] = {
-      // Unscaled: the place relative to the client area, sizes with the far edge.
-      {{143, 76, 193, 90}, 100, 100, {100, 20, 51, 15}},
-      // 120 * 100 widens and moves right, heights and rows stay.
-      {{143, 76, 193, 90}, 120, 100, {120, 20, 61, 15}},
-      // Vertical only.
-      {{143, 76, 193, 90}, 100, 200, {100, 40, 51, 30}},
+      // Unscaled: the place in the client area and the size in pixels.
+      {kControl, 100, 100, false, {100, 20, 50, 15}},
+      // 120 * 100 widens and moves right; heights and rows stay.
+      {kControl, 120, 100, false, {120, 20, 60, 15}},
+      {kControl, 100, 200, false, {100, 40, 50, 30}},
       // Shrinking drops the remainders.
-      {{143, 76, 193, 90}, 33, 33, {33, 6, 16, 4}},
-      // A control that reaches left of and above the client area: the
-      // divisions are signed and drop the remainder towards zero.
-      {{38, 51, 60, 60}, 150, 150, {-7, -7, 34, 15}},
+      {kControl, 33, 33, false, {33, 6, 16, 4}},
+      // Reaching left of and above the client area: signed divisions drop
+      // the remainder towards zero.
+      {{38, 51, 60, 60}, 150, 150, false, {-7, -6, 34, 15}},
+      // Right-to-left: x counts from the client area's right edge (294 - 150).
+      {kControl, 100, 100, true, {144, 20, 50, 15}},
+      {kControl, 120, 100, true, {172, 20, 60, 15}},
   };
   for (const Case& c : cases) {
-    DialogScale scale(kWindow, kClientWidth, kClientHeight, kDialogFrame, c.horizontal, c.vertical);
+    DialogScale scale(kWindow, kClientWidth, kClientHeight, kDialogFrame, c.horizontal, c.vertical, c.mirrored);
     const LayoutPlacement got = scale.control(c.child);
     EXPECT_TRUE(samePlacement(got, c.expected))
-        << c.horizontal << "*" << c.vertical << " at " << c.child.left << "," << c.child.top << ": got " << got.x
-        << "," << got.y << " " << got.width << "x" << got.height;
+        << c.horizontal << "*" << c.vertical << (c.mirrored ? " mirrored" : "") << " at " << c.child.left << ","
+        << c.child.top << ": got " << describe(got) << ", expected " << describe(c.expected);
   }
+}
+
+TEST(DialogScale, RightToLeftControlsMovedWithTheResizedDialog) {
+  // The dialog grew by 58 pixels to the right; its mirrored controls kept
+  // their distance to its right edge and are measured there.
+  DialogScale scale(kWindow, kClientWidth, kClientHeight, kDialogFrame, 120, 100, true);
+  const LayoutPlacement size = scale.dialogSize();
+  const int growth = size.width - (kWindow.right - kWindow.left + 1);
+  ASSERT_EQ(growth, 58);
+  scale.setResizedWindow({kWindow.left, kWindow.top, kWindow.right + growth, kWindow.bottom});
+  const LayoutRect moved = {kControl.left + growth, kControl.top, kControl.right + growth, kControl.bottom};
+  EXPECT_TRUE(samePlacement(scale.control(moved), {172, 20, 60, 15})) << describe(scale.control(moved));
+  // Left-to-right controls stay where they were: the left edge is the anchor.
+  DialogScale leftToRight(kWindow, kClientWidth, kClientHeight, kDialogFrame, 120, 100, false);
+  leftToRight.setResizedWindow({kWindow.left, kWindow.top, kWindow.right + growth, kWindow.bottom});
+  EXPECT_TRUE(samePlacement(leftToRight.control(kControl), {120, 20, 60, 15}));
 }
 
 TEST(DialogScale, DialogOnAMonitorLeftOfThePrimary) {
   // Negative screen coordinates only shift both rectangles.
-  const LayoutRect window = {-1000, -300, -700, -100};
-  DialogScale scale(window, kClientWidth, kClientHeight, kDialogFrame, 120, 100);
-  const LayoutPlacement size = scale.dialogSize();
-  EXPECT_EQ(size.width, 352 + 7);
-  EXPECT_EQ(size.height, 172 + 29);
-  const LayoutPlacement control = scale.control({-897, -254, -847, -240});
-  EXPECT_TRUE(samePlacement(control, {120, 20, 61, 15}));
+  const LayoutRect window = {-1000, -300, -701, -101};
+  DialogScale scale(window, kClientWidth, kClientHeight, kDialogFrame, 120, 100, false);
+  EXPECT_TRUE(samePlacement(scale.dialogSize(), {-1000, -300, 352 + 6, 200}));
+  const LayoutPlacement control = scale.control({-897, -255, -848, -241});
+  EXPECT_TRUE(samePlacement(control, {120, 20, 60, 15})) << describe(control);
 }
 
 }  // namespace
