@@ -1,0 +1,123 @@
+#include "pack/compressor.h"
+
+#include <algorithm>
+
+#include "pack/content_probe.h"
+#include "pack/pack_stream.h"
+
+namespace {
+
+// Dictionary bits of the file header (bits 5 to 7): the decoder always
+// uses its 4 MB window, and the header says so.
+const uint16_t kDictionary4M = 0x0080;
+
+int clampLevel(int level) { return std::max(0, std::min(level, 5)); }
+
+void levelSettings(int level, MatchFinderKind& finder, LzParseSettings& parse) {
+  finder = MatchFinderKind::kHashChain;
+  switch (level) {
+    case 1: parse.depth = 4; parse.niceLength = 32; parse.lazy = 0; break;
+    case 2: parse.depth = 8; parse.niceLength = 64; parse.lazy = 1; break;
+    case 3: parse.depth = 24; parse.niceLength = 128; parse.lazy = 1; break;
+    case 4: parse.depth = 64; parse.niceLength = 192; parse.lazy = 2; break;
+    default:
+      finder = MatchFinderKind::kBinaryTree;
+      parse.depth = 48;
+      parse.niceLength = 128;
+      parse.optimal = true;
+      parse.passes = 2;
+      break;
+  }
+}
+
+void ppmdSettings(const CompressionSettings& settings, int& order, int& memoryMB) {
+  static const int kOrder[6] = {6, 4, 5, 6, 8, 10};
+  static const int kMemory[6] = {16, 16, 16, 32, 64, 128};
+  int level = clampLevel(settings.level);
+  order = settings.ppmdOrder != 0 ? std::max(2, std::min(settings.ppmdOrder, 16)) : kOrder[level];
+  memoryMB = settings.ppmdMemoryMB != 0 ? std::max(1, std::min(settings.ppmdMemoryMB, 256)) : kMemory[level];
+}
+
+std::string extensionOf(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+}  // namespace
+
+Compressor::Compressor(const CompressionSettings& settings) : settings_(settings) {
+  settings_.level = clampLevel(settings_.level);
+  if (settings_.level > 0) {
+    MatchFinderKind finder;
+    LzParseSettings parse;
+    levelSettings(settings_.level, finder, parse);
+    stream_.reset(new PackStream(finder, parse));
+  }
+}
+
+Compressor::~Compressor() {}
+
+uint16_t Compressor::mainFlags() const { return settings_.solid && settings_.level > 0 ? kPackMainSolid : 0; }
+
+PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8_t>& data) {
+  PackedFile result;
+  if (settings_.level == 0 || data.empty()) {
+    result.data = data;
+    return result;
+  }
+
+  FilePlan plan;
+  const bool text = looksLikeText(data.data(), data.size());
+  plan.ppmd = settings_.method == PackMethod::kPpmd || (settings_.method == PackMethod::kAuto && text);
+  ppmdSettings(settings_, plan.ppmdOrder, plan.ppmdMemoryMB);
+  switch (settings_.filters) {
+    case PackFilters::kNone: break;
+    case PackFilters::kX86: plan.filter = StreamFilter::kX86; break;
+    case PackFilters::kDelta:
+      plan.filter = StreamFilter::kDelta;
+      plan.deltaChannels = std::max(1, deltaChannelsFor(data.data(), data.size()));
+      break;
+    case PackFilters::kAuto:
+      if (text) break;
+      if (looksLikeX86Code(data.data(), data.size())) {
+        plan.filter = StreamFilter::kX86;
+      } else if (int channels = deltaChannelsFor(data.data(), data.size())) {
+        plan.filter = StreamFilter::kDelta;
+        plan.deltaChannels = channels;
+      }
+      break;
+  }
+  (void)name;
+
+  const bool solid = settings_.solid && streamStarted_;
+  result.data = stream_->packFile(data, solid, plan);
+  streamStarted_ = true;
+  result.method = uint8_t(kPackMethodStored + settings_.level);
+  result.flags = uint16_t(kDictionary4M | (solid ? kPackFileSolid : 0));
+  result.ppmd = plan.ppmd;
+  result.filter = plan.filter == StreamFilter::kX86 ? "x86" : plan.filter == StreamFilter::kX86Jumps ? "x86+jumps"
+                  : plan.filter == StreamFilter::kDelta ? "delta" : "";
+  if (!settings_.solid && result.data.size() >= data.size()) {
+    // Incompressible: stored costs nothing to unpack and no more space.
+    PackedFile stored;
+    stored.data = data;
+    return stored;
+  }
+  return result;
+}
+
+std::vector<size_t> Compressor::solidOrder(const std::vector<std::string>& names) {
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::vector<std::string> extensions(names.size());
+  for (size_t i = 0; i < names.size(); i++) extensions[i] = extensionOf(names[i]);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (extensions[a] != extensions[b]) return extensions[a] < extensions[b];
+    return names[a] < names[b];
+  });
+  return order;
+}

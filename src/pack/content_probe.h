@@ -1,0 +1,22 @@
+// Quick looks at a file's bytes that steer the packer: text for PPMd, x86
+// code for the call filter, tables of fixed-width records for delta.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Mostly printable 8-bit text (ASCII or UTF-8; line ends and tabs allowed,
+// almost no other control bytes).
+bool looksLikeText(const uint8_t* data, size_t size);
+
+// A Windows executable for x86 or x64 (PE header), or data in which calls
+// (E8 followed by a near offset) are frequent enough to be code.
+bool looksLikeX86Code(const uint8_t* data, size_t size);
+
+// The channel count (1..4) whose delta form makes the data markedly more
+// predictable, or 0 when none does. Judged by order-0 entropy of a sample.
+int deltaChannelsFor(const uint8_t* data, size_t size);
+
+// Order-0 entropy of the bytes in bits.
+double entropyBits(const uint8_t* data, size_t size);

@@ -1,0 +1,230 @@
+#include "pack/lz_block_coder.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const int kDistOffset = kLzMainSymbols;
+const int kLowDistOffset = kDistOffset + kLzDistSymbols;
+const int kRepLenOffset = kLowDistOffset + kLzLowDistSymbols;
+const uint32_t kMissingPenalty = 18;
+
+const uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+const uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+// Length slot of 0..255 without the checks of lengthSlotOf.
+struct LengthSlots {
+  uint8_t slot[256];
+  uint8_t bits[256];
+  LengthSlots() {
+    for (uint32_t v = 0; v < 256; v++) {
+      uint32_t s, e;
+      int b;
+      lengthSlotOf(v, s, e, b);
+      slot[v] = uint8_t(s);
+      bits[v] = uint8_t(b);
+    }
+  }
+};
+const LengthSlots kLengthSlots;
+
+inline void distanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
+  uint32_t extra;
+  distanceSlotOf(distance - 1, slot, extra, bits);
+}
+
+// Distance slots are looked up often by the parsers; a table for the small
+// distances and the slot search beyond.
+struct DistanceSlotCache {
+  uint8_t slot[65536];
+  DistanceSlotCache() {
+    for (uint32_t d = 1; d <= 65536; d++) {
+      uint32_t s;
+      int b;
+      distanceSlot(d, s, b);
+      slot[d - 1] = uint8_t(s);
+    }
+  }
+};
+const DistanceSlotCache kDistanceSlots;
+
+inline void fastDistanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
+  if (distance <= 65536) {
+    slot = kDistanceSlots.slot[distance - 1];
+    // Slots 0..3 carry no bits, then two slots per bit count up to 16.
+    bits = slot < 4 ? 0 : int(slot / 2 - 1);
+    return;
+  }
+  distanceSlot(distance, slot, bits);
+}
+
+inline uint32_t shortIndex(uint32_t distance) {
+  uint32_t index = 7;
+  while (uint32_t(kShortBase[index]) + 1 > distance) index--;
+  return index;
+}
+
+}  // namespace
+
+void LzSymbolStats::add(const LzToken& token, uint8_t literalByte) {
+  switch (token.kind) {
+    case kTokenLiteral: counts[literalByte]++; break;
+    case kTokenRepeatLast: counts[258]++; break;
+    case kTokenRep: {
+      uint32_t v = token.length - 2;
+      counts[259 + token.rep]++;
+      counts[kRepLenOffset + kLengthSlots.slot[v]]++;
+      extraBits += kLengthSlots.bits[v];
+      break;
+    }
+    case kTokenShort: {
+      uint32_t index = shortIndex(token.distance);
+      counts[263 + index]++;
+      extraBits += kShortBits[index];
+      break;
+    }
+    case kTokenMatch: {
+      uint32_t v = token.length - lzMinMatch(token.distance);
+      counts[271 + kLengthSlots.slot[v]]++;
+      extraBits += kLengthSlots.bits[v];
+      uint32_t slot;
+      int bits;
+      fastDistanceSlot(token.distance, slot, bits);
+      counts[kDistOffset + slot]++;
+      if (slot <= 9) {
+        extraBits += bits;
+      } else {
+        extraBits += bits - 4;
+        counts[kLowDistOffset + ((token.distance - 1) & 15)]++;
+      }
+      break;
+    }
+  }
+}
+
+void LzSymbolStats::addFilterRecord(size_t recordBytes) {
+  counts[257]++;
+  extraBits += 8 + (recordBytes > 6 ? (recordBytes > 262 ? 16 : 8) : 0) + 8 * recordBytes;
+}
+
+void LzSymbolStats::merge(const LzSymbolStats& other) {
+  for (int i = 0; i < kLzTableSetLengths; i++) counts[i] += other.counts[i];
+  extraBits += other.extraBits;
+}
+
+LzTableLengths fitTables(const LzSymbolStats& stats) {
+  LzTableLengths tables;
+  const int sizes[4] = {kLzMainSymbols, kLzDistSymbols, kLzLowDistSymbols, kLzRepLenSymbols};
+  int offset = 0;
+  for (int t = 0; t < 4; t++) {
+    std::vector<uint64_t> part(stats.counts + offset, stats.counts + offset + sizes[t]);
+    if (t == 0 && part[256] == 0) part[256] = 1;
+    bool any = std::any_of(part.begin(), part.end(), [](uint64_t c) { return c != 0; });
+    if (any) {
+      std::vector<uint8_t> lengths = codeLengthsFor(part, 15);
+      std::copy(lengths.begin(), lengths.end(), tables.lengths.begin() + offset);
+    }
+    offset += sizes[t];
+  }
+  return tables;
+}
+
+uint64_t symbolBits(const LzSymbolStats& stats, const LzTableLengths& tables) {
+  uint64_t bits = stats.extraBits;
+  for (int i = 0; i < kLzTableSetLengths; i++) bits += uint64_t(stats.counts[i]) * tables.lengths[i];
+  return bits;
+}
+
+bool tablesCover(const LzSymbolStats& stats, const LzTableLengths& tables) {
+  for (int i = 0; i < kLzTableSetLengths; i++)
+    if (stats.counts[i] != 0 && tables.lengths[i] == 0) return false;
+  return tables.lengths[256] != 0;
+}
+
+uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous) {
+  // The same items LzEncoder::tableSet sends.
+  const std::vector<uint8_t>& lengths = tables.lengths;
+  uint32_t frequencies[20] = {};
+  uint64_t runBits = 0;
+  for (size_t i = 0; i < lengths.size();) {
+    size_t run = 1;
+    while (i + run < lengths.size() && lengths[i + run] == lengths[i]) run++;
+    size_t n = std::min<size_t>(run, 138);
+    if (run >= 3 && (lengths[i] == 0 || (i > 0 && lengths[i - 1] == lengths[i]))) {
+      bool zero = lengths[i] == 0;
+      int code = (zero ? 18 : 16) + (n <= 10 ? 0 : 1);
+      frequencies[code]++;
+      runBits += n <= 10 ? 3 : 7;
+      i += n;
+      continue;
+    }
+    frequencies[(lengths[i] - previous[i]) & 15]++;
+    i++;
+  }
+  std::vector<uint64_t> f(frequencies, frequencies + 20);
+  std::vector<uint8_t> codeLengths = codeLengthsFor(f, 15);
+  uint64_t bits = 2 + 20 * 4 + runBits;
+  for (int i = 0; i < 20; i++) bits += uint64_t(frequencies[i]) * codeLengths[i];
+  return bits;
+}
+
+LzPrices::LzPrices() {
+  uint8_t lengths[kLzTableSetLengths];
+  for (int i = 0; i < 256; i++) lengths[i] = 8;
+  for (int i = 256; i < kLzMainSymbols; i++) lengths[i] = 7;
+  for (int i = 0; i < 4; i++) lengths[259 + i] = uint8_t(4 + i);
+  for (int i = 0; i < kLzDistSymbols; i++) lengths[kDistOffset + i] = 6;
+  for (int i = 0; i < kLzLowDistSymbols; i++) lengths[kLowDistOffset + i] = 4;
+  for (int i = 0; i < kLzRepLenSymbols; i++) lengths[kRepLenOffset + i] = uint8_t(2 + i / 4);
+  fill(lengths);
+}
+
+LzPrices::LzPrices(const LzTableLengths& tables) { fill(tables.lengths.data()); }
+
+void LzPrices::fill(const uint8_t* lengths) {
+  auto price = [](uint8_t length) { return length == 0 ? kMissingPenalty : uint32_t(length); };
+  for (int i = 0; i < kLzMainSymbols; i++) main_[i] = price(lengths[i]);
+  for (int i = 0; i < kLzDistSymbols; i++) dist_[i] = price(lengths[kDistOffset + i]);
+  for (int i = 0; i < kLzLowDistSymbols; i++) lowDist_[i] = price(lengths[kLowDistOffset + i]);
+  for (int i = 0; i < kLzRepLenSymbols; i++) repLen_[i] = price(lengths[kRepLenOffset + i]);
+}
+
+uint32_t LzPrices::match(uint32_t length, uint32_t distance) const {
+  uint32_t v = length - lzMinMatch(distance);
+  uint32_t price = main_[271 + kLengthSlots.slot[v]] + kLengthSlots.bits[v];
+  uint32_t slot;
+  int bits;
+  fastDistanceSlot(distance, slot, bits);
+  price += dist_[slot];
+  if (slot <= 9) return price + bits;
+  return price + bits - 4 + lowDist_[(distance - 1) & 15];
+}
+
+uint32_t LzPrices::rep(int index, uint32_t length) const {
+  uint32_t v = length - 2;
+  return main_[259 + index] + repLen_[kLengthSlots.slot[v]] + kLengthSlots.bits[v];
+}
+
+uint32_t LzPrices::shortMatch(uint32_t distance) const {
+  uint32_t index = shortIndex(distance);
+  return main_[263 + index] + kShortBits[index];
+}
+
+void emitToken(LzEncoder& encoder, const LzToken& token, uint8_t literalByte) {
+  switch (token.kind) {
+    case kTokenLiteral: encoder.literal(literalByte); break;
+    case kTokenMatch: encoder.match(token.length, token.distance); break;
+    case kTokenShort: encoder.shortMatch(token.distance); break;
+    case kTokenRep:
+      if (encoder.recentDistances()[token.rep] != token.distance)
+        throw std::logic_error("the parser's recent distances left the encoder's");
+      encoder.oldDistance(token.rep, token.length);
+      break;
+    case kTokenRepeatLast:
+      if (encoder.lastDistance() != token.distance || encoder.lastLength() != token.length)
+        throw std::logic_error("the parser's last match left the encoder's");
+      encoder.repeatLast();
+      break;
+  }
+}

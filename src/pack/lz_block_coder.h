@@ -1,0 +1,60 @@
+// Turns the parsers' tokens into LZ blocks: symbol statistics, the code
+// lengths fitted to them, the price of each token under a table set (the
+// optimal parser's cost model), the size of a block for the splitter, and
+// the symbols themselves through LzEncoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pack/lz_encoder.h"
+#include "pack/lz_token.h"
+
+// Symbol counts of a stretch of tokens, in table-set order, and the raw
+// extra bits they need besides their codes.
+struct LzSymbolStats {
+  uint32_t counts[kLzTableSetLengths] = {};
+  uint64_t extraBits = 0;
+
+  void add(const LzToken& token, uint8_t literalByte);
+  void addFilterRecord(size_t recordBytes);
+  void merge(const LzSymbolStats& other);
+};
+
+// Code lengths fitted to the statistics. Symbol 256 always gets a code:
+// the block or the file after it may have to end with it.
+LzTableLengths fitTables(const LzSymbolStats& stats);
+// Bits of the symbols under the given lengths (unused symbols without a
+// code cost nothing: a fitted table has a code for every used one).
+uint64_t symbolBits(const LzSymbolStats& stats, const LzTableLengths& tables);
+// Bits of a table set sent as differences to `previous`.
+uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous);
+// True when every used symbol has a code in `tables`.
+bool tablesCover(const LzSymbolStats& stats, const LzTableLengths& tables);
+
+// Prices in bits of each kind of token under a table set; symbols without
+// a code get a penalty price, so that a parse priced by an earlier block's
+// tables still prefers what those tables can say.
+class LzPrices {
+ public:
+  LzPrices();  // a neutral first guess: literals 8 bits, matches by size
+  explicit LzPrices(const LzTableLengths& tables);
+
+  uint32_t literal(uint8_t value) const { return main_[value]; }
+  uint32_t match(uint32_t length, uint32_t distance) const;
+  uint32_t rep(int index, uint32_t length) const;
+  uint32_t repeatLast() const { return main_[258]; }
+  uint32_t shortMatch(uint32_t distance) const;
+
+ private:
+  void fill(const uint8_t* lengths);
+  uint32_t main_[kLzMainSymbols];
+  uint32_t dist_[kLzDistSymbols];
+  uint32_t lowDist_[kLzLowDistSymbols];
+  uint32_t repLen_[kLzRepLenSymbols];
+};
+
+// Writes one token with the encoder; the encoder's own distance state must
+// agree with the parser's (a mismatch throws std::logic_error).
+void emitToken(LzEncoder& encoder, const LzToken& token, uint8_t literalByte);

@@ -1,0 +1,242 @@
+#include "pack/lz_parser.h"
+
+#include <algorithm>
+
+namespace {
+
+const uint32_t kSegmentBytes = 1 << 16;
+const uint32_t kInfinite = 0xFFFFFFFF;
+// Bits a literal is taken to cost when gains are weighed.
+const int32_t kLiteralBits = 8;
+const int kMaxMatchesPerPosition = 64;
+
+LzToken literalToken() { return {1, 0, kTokenLiteral, 0}; }
+
+}  // namespace
+
+LzParser::LzParser(MatchFinder* finder, const LzParseSettings& settings) : finder_(finder), settings_(settings) {}
+
+void LzParser::parse(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices,
+                     std::vector<LzSegment>& out) {
+  if (settings_.optimal) parseOptimal(start, end, state, prices, out);
+  else parseLazy(start, end, state, prices, out);
+}
+
+LzParser::Choice LzParser::bestAt(uint32_t pos, uint32_t end, const LzDistanceState& state, const LzPrices& prices) {
+  Choice best = {literalToken(), 0};
+  if (end - pos < 2) return best;
+  for (int i = 0; i < 4; i++) {
+    uint32_t d = state.recent[i];
+    if (d == 0 || d > pos) continue;
+    uint32_t length = std::min(finder_->matchLength(pos, d, end), kLzMaxRepLength);
+    if (length < 2) continue;
+    int32_t gain = int32_t(length) * kLiteralBits - int32_t(prices.rep(i, length));
+    if (gain > best.gain) best = {{length, d, kTokenRep, uint8_t(i)}, gain};
+    if (i == 0 && state.lastLength >= 2 && state.lastLength <= length) {
+      int32_t repeatGain = int32_t(state.lastLength) * kLiteralBits - int32_t(prices.repeatLast());
+      if (repeatGain > best.gain) best = {{state.lastLength, d, kTokenRepeatLast, 0}, repeatGain};
+    }
+  }
+  if (best.token.length < settings_.niceLength) {
+    LzMatch m = finder_->longest(pos, end, settings_.depth, settings_.niceLength);
+    if (m.length != 0) {
+      int32_t gain = int32_t(m.length) * kLiteralBits - int32_t(prices.match(m.length, m.distance));
+      if (gain > best.gain) best = {{m.length, m.distance, kTokenMatch, 0}, gain};
+    }
+  }
+  if (best.gain <= 0) {
+    uint32_t d = finder_->shortDistance(pos);
+    if (d != 0) {
+      int32_t gain = 2 * kLiteralBits - int32_t(prices.shortMatch(d));
+      if (gain > best.gain) best = {{2, d, kTokenShort, 0}, gain};
+    }
+  }
+  return best;
+}
+
+void LzParser::parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices,
+                         std::vector<LzSegment>& out) {
+  const uint8_t* data = finder_->data();
+  uint32_t inserted = start;
+  auto insertUpTo = [&](uint32_t p) {
+    for (; inserted < p; inserted++) finder_->insert(inserted, end);
+  };
+  uint32_t pos = start;
+  while (pos < end) {
+    LzSegment segment;
+    segment.start = pos;
+    uint32_t segmentEnd = std::min(end, pos + kSegmentBytes);
+    while (pos < segmentEnd) {
+      insertUpTo(pos);
+      Choice current = bestAt(pos, end, state, prices);
+      if (current.token.kind != kTokenLiteral && settings_.lazy > 0 && current.token.length < settings_.niceLength) {
+        // One literal now and a better token after it?
+        insertUpTo(pos + 1);
+        Choice next = bestAt(pos + 1, end, state, prices);
+        bool later = next.gain > current.gain;
+        if (!later && settings_.lazy > 1 && pos + 2 < end) {
+          insertUpTo(pos + 2);
+          Choice after = bestAt(pos + 2, end, state, prices);
+          later = after.gain > current.gain + kLiteralBits;
+        }
+        if (later) current = {literalToken(), 0};
+      }
+      if (current.token.kind == kTokenLiteral) {
+        segment.stats.add(current.token, data[pos]);
+      } else {
+        segment.stats.add(current.token, 0);
+        state.apply(current.token);
+      }
+      segment.tokens.push_back(current.token);
+      pos += current.token.length;
+    }
+    segment.end = pos;
+    prices = LzPrices(fitTables(segment.stats));
+    out.push_back(std::move(segment));
+  }
+  insertUpTo(end);
+}
+
+void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices,
+                            std::vector<LzSegment>& out) {
+  const uint8_t* data = finder_->data();
+  LzMatch found[kLzMaxMatchLength + 8];  // lengths strictly grow
+  uint32_t pos = start;
+  while (pos < end) {
+    uint32_t chunkEnd = std::min(end, pos + kSegmentBytes);
+    // The matches of every position, found once for all passes.
+    uint32_t n = chunkEnd - pos;
+    matchStart_.assign(n + 1, 0);
+    shortDist_.assign(n, 0);
+    matches_.clear();
+    uint32_t skipUntil = pos;
+    for (uint32_t p = pos; p < chunkEnd; p++) {
+      matchStart_[p - pos] = uint32_t(matches_.size());
+      if (p < skipUntil) {
+        finder_->skip(p, end, settings_.depth, settings_.niceLength);
+        continue;
+      }
+      shortDist_[p - pos] = uint16_t(finder_->shortDistance(p));
+      int count = finder_->findAll(p, end, settings_.depth, settings_.niceLength, found);
+      // The longest matches matter most when there are very many.
+      int first = std::max(0, count - kMaxMatchesPerPosition);
+      matches_.insert(matches_.end(), found + first, found + count);
+      if (count > 0 && found[count - 1].length >= settings_.niceLength) skipUntil = p + found[count - 1].length;
+    }
+    matchStart_[n] = uint32_t(matches_.size());
+
+    LzSegment segment;
+    segment.start = pos;
+    LzPrices chunkPrices = prices;
+    for (int pass = 0; pass < std::max(1, settings_.passes); pass++) {
+      segment.tokens.clear();
+      optimalChunk(pos, chunkEnd, state, chunkPrices, segment.tokens);
+      segment.stats = LzSymbolStats();
+      uint32_t p = pos;
+      for (const LzToken& token : segment.tokens) {
+        segment.stats.add(token, data[p]);
+        p += token.length;
+      }
+      chunkPrices = LzPrices(fitTables(segment.stats));
+    }
+    for (const LzToken& token : segment.tokens) state.apply(token);
+    prices = chunkPrices;
+    segment.end = chunkEnd;
+    pos = chunkEnd;
+    out.push_back(std::move(segment));
+  }
+}
+
+void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState& initial, const LzPrices& prices,
+                            std::vector<LzToken>& tokens) {
+  const uint8_t* data = finder_->data();
+  const uint32_t n = end - start;
+  const uint32_t nice = settings_.niceLength;
+  nodes_.resize(n + 1);
+  for (uint32_t i = 0; i <= n; i++) nodes_[i].cost = kInfinite;
+  nodes_[0].cost = 0;
+  nodes_[0].state = initial;
+  nodes_[0].from = 0;
+
+  uint32_t forcedUntil = 0;  // inside a copy taken whole: nothing to expand
+  for (uint32_t i = 0; i < n; i++) {
+    const Node& node = nodes_[i];
+    if (node.cost == kInfinite || i < forcedUntil) continue;
+    const uint32_t cost = node.cost;
+    const LzDistanceState state = node.state;
+    const uint32_t pos = start + i;
+    const uint32_t room = n - i;
+
+    auto relax = [&](uint32_t length, uint32_t price, const LzToken& token) {
+      Node& target = nodes_[i + length];
+      uint32_t total = cost + price;
+      if (total < target.cost) {
+        target.cost = total;
+        target.from = i;
+        target.token = token;
+        target.state = state;
+        target.state.apply(token);
+      }
+    };
+
+    relax(1, prices.literal(data[pos]), literalToken());
+    if (room < 2) continue;
+
+    // A repeat or match of the nice length or more is taken whole: the
+    // shorter choices inside long copies are rarely worth their time.
+    uint32_t longestRep = 0;
+    int longestRepIndex = -1;
+    uint32_t repLengths[4] = {0, 0, 0, 0};
+    for (int r = 0; r < 4; r++) {
+      uint32_t d = state.recent[r];
+      if (d == 0 || d > pos) continue;
+      bool seen = false;
+      for (int k = 0; k < r; k++) seen |= state.recent[k] == d;
+      if (seen) continue;
+      repLengths[r] = finder_->matchLength(pos, d, end);
+      if (repLengths[r] > longestRep) longestRep = repLengths[r], longestRepIndex = r;
+    }
+    if (longestRep >= nice) {
+      uint32_t d = state.recent[longestRepIndex];
+      relax(longestRep, prices.rep(longestRepIndex, longestRep), {longestRep, d, kTokenRep, uint8_t(longestRepIndex)});
+      forcedUntil = i + longestRep;
+      if (state.lastLength >= 2 && state.lastLength <= repLengths[0]) {
+        relax(state.lastLength, prices.repeatLast(), {state.lastLength, state.recent[0], kTokenRepeatLast, 0});
+        forcedUntil = i + std::min(longestRep, state.lastLength);
+      }
+      continue;
+    }
+    uint32_t lastMatch = matchStart_[i + 1];
+    if (lastMatch > matchStart_[i] && std::min(matches_[lastMatch - 1].length, room) >= nice) {
+      const LzMatch& match = matches_[lastMatch - 1];
+      uint32_t length = std::min(match.length, room);
+      relax(length, prices.match(length, match.distance), {length, match.distance, kTokenMatch, 0});
+      forcedUntil = i + length;
+      continue;
+    }
+    for (int r = 0; r < 4; r++) {
+      uint32_t length = repLengths[r];
+      if (length < 2) continue;
+      uint32_t d = state.recent[r];
+      for (uint32_t l = 2; l <= length; l++) relax(l, prices.rep(r, l), {l, d, kTokenRep, uint8_t(r)});
+      if (r == 0 && state.lastLength >= 2 && state.lastLength <= length)
+        relax(state.lastLength, prices.repeatLast(), {state.lastLength, d, kTokenRepeatLast, 0});
+    }
+
+    uint32_t shortD = shortDist_[i];
+    if (shortD != 0) relax(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
+
+    uint32_t previous = 2;
+    for (uint32_t m = matchStart_[i]; m < lastMatch; m++) {
+      const LzMatch& match = matches_[m];
+      uint32_t length = std::min(match.length, room);
+      for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
+        relax(l, prices.match(l, match.distance), {l, match.distance, kTokenMatch, 0});
+      previous = std::max(previous, length);
+    }
+  }
+
+  size_t first = tokens.size();
+  for (uint32_t i = n; i > 0; i = nodes_[i].from) tokens.push_back(nodes_[i].token);
+  std::reverse(tokens.begin() + first, tokens.end());
+}

@@ -1,0 +1,73 @@
+// Chooses the tokens of an LZ stream: a greedy or lazy parser over hash
+// chains for the fast levels, and an optimal parser over binary trees that
+// prices every path by the Huffman code lengths of the block before (then
+// re-prices with the tables of its own first result) for the top level.
+// Both keep the decoder's distance state, so they use the four recent
+// distances, the repeat of the last match and short matches exactly where
+// the decoder will find them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pack/lz_block_coder.h"
+#include "pack/lz_token.h"
+#include "pack/match_finder.h"
+
+struct LzParseSettings {
+  // Candidates tried per position (chain links or tree nodes).
+  int depth = 16;
+  // A match this long is taken without looking further.
+  uint32_t niceLength = 64;
+  // Greedy (0), or look one (1) or two (2) positions ahead before a match.
+  int lazy = 1;
+  // Optimal parsing over binary trees; `passes` prices per chunk.
+  bool optimal = false;
+  int passes = 2;
+};
+
+// The tokens of a stretch of data with their statistics; the stream writer
+// makes blocks of whole segments.
+struct LzSegment {
+  std::vector<LzToken> tokens;
+  LzSymbolStats stats;
+  uint32_t start = 0;  // history position of the first token
+  uint32_t end = 0;
+};
+
+class LzParser {
+ public:
+  LzParser(MatchFinder* finder, const LzParseSettings& settings);
+
+  // Parses history [start, end) into segments of about `segmentBytes`,
+  // starting from and updating the decoder's distance state. `prices` come
+  // from the tables of the block before (or the neutral guess); the
+  // optimal parser also updates them as it goes.
+  void parse(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices, std::vector<LzSegment>& out);
+
+ private:
+  struct Choice {
+    LzToken token;
+    int32_t gain;  // bits saved against literals
+  };
+  Choice bestAt(uint32_t pos, uint32_t end, const LzDistanceState& state, const LzPrices& prices);
+  void parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices, std::vector<LzSegment>& out);
+  void parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices,
+                    std::vector<LzSegment>& out);
+  void optimalChunk(uint32_t start, uint32_t end, const LzDistanceState& state, const LzPrices& prices,
+                    std::vector<LzToken>& tokens);
+
+  MatchFinder* finder_;
+  LzParseSettings settings_;
+  // Optimal parser: matches found per position of the chunk.
+  std::vector<uint32_t> matchStart_;
+  std::vector<LzMatch> matches_;
+  std::vector<uint16_t> shortDist_;
+  struct Node {
+    uint32_t cost;
+    uint32_t from;
+    LzToken token;
+    LzDistanceState state;
+  };
+  std::vector<Node> nodes_;
+};

@@ -1,0 +1,267 @@
+#include "pack/pack_stream.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "pack/filter_record_writer.h"
+#include "pack/filter_transforms.h"
+#include "pack/standard_filter_code.h"
+#include "unpack/vm_program.h"
+
+namespace {
+
+// Files are fed to the match finder in pieces, so that very large files
+// need not sit in the history whole; a piece holds whole filter regions.
+const size_t kPieceBytes = 0xC00000;
+// Filter regions: the decoder's native filters take x86 regions below
+// 0x3C000 bytes and delta regions below 0x1E000.
+const uint32_t kX86Region = 0x30000;
+const uint32_t kDeltaRegion = 0x18000;
+// x86 call offsets are exact only for file offsets below 2^24.
+const uint64_t kX86Reach = 0x1000000;
+
+}  // namespace
+
+PackStream::PackStream(MatchFinderKind finder, const LzParseSettings& parse)
+    : finder_(finder), parser_(&finder_, parse) {}
+
+PackStream::~PackStream() {}
+
+void PackStream::resetStream() {
+  finder_.reset();
+  distances_ = LzDistanceState();
+  prices_ = LzPrices();
+  decoderHasTables_ = false;
+  currentTables_ = LzTableLengths();
+  filterKinds_.clear();
+  ppmLive_ = false;
+  ppmEscape_ = 2;
+}
+
+std::vector<uint8_t> PackStream::packFile(const std::vector<uint8_t>& data, bool solid, const FilePlan& plan) {
+  if (!solid) resetStream();
+  encoder_.beginFile(solid);
+  // The decoder keeps its distances across solid files and resets them
+  // with the stream.
+  for (int i = 0; i < 4; i++) distances_.recent[i] = encoder_.recentDistances()[i];
+  distances_.lastLength = encoder_.lastLength();
+
+  bool ppmdDone = false;
+  if (plan.ppmd) {
+    marks_.clear();
+    nextMark_ = 0;
+    // PPMd takes the whole file at once; its history is only kept for
+    // later LZ files of the stream.
+    std::vector<uint8_t> filtered = plan.filter != StreamFilter::kNone ? applyFilters(data, plan, 0) : data;
+    std::vector<int> kindsBefore = filterKinds_;
+    if (packPpmd(filtered, plan)) {
+      ppmdDone = true;
+    } else {
+      filterKinds_ = kindsBefore;
+    }
+    if (ppmdDone) {
+      // Enter the bytes for later matches.
+      for (size_t offset = 0; offset < filtered.size(); offset += kPieceBytes) {
+        size_t n = std::min(kPieceBytes, filtered.size() - offset);
+        uint32_t at = finder_.append(filtered.data() + offset, n);
+        for (uint32_t p = at; p < at + n; p++) finder_.enter(p, at + uint32_t(n));
+      }
+    }
+  }
+  if (!ppmdDone) {
+    bool first = true;
+    for (size_t offset = 0; offset < data.size() || first; offset += kPieceBytes) {
+      first = false;
+      size_t n = std::min(kPieceBytes, data.size() - offset);
+      std::vector<uint8_t> piece(data.begin() + offset, data.begin() + offset + n);
+      marks_.clear();
+      nextMark_ = 0;
+      if (plan.filter != StreamFilter::kNone) piece = applyFilters(piece, plan, uint32_t(offset));
+      uint32_t at = finder_.append(piece.data(), piece.size());
+      for (FilterMark& mark : marks_) mark.position += at;
+      packLz(at, at + uint32_t(piece.size()), offset == 0);
+      if (n == 0) break;
+    }
+    encoder_.endFile(false);
+    decoderHasTables_ = true;
+  }
+  return encoder_.finishFile();
+}
+
+std::vector<uint8_t> PackStream::applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan,
+                                              uint32_t fileOffset) {
+  // Marks are made relative to the piece; the caller moves them to history
+  // positions.
+  std::vector<uint8_t> out(data);
+  if (plan.filter == StreamFilter::kX86 || plan.filter == StreamFilter::kX86Jumps) {
+    bool jumps = plan.filter == StreamFilter::kX86Jumps;
+    for (uint32_t at = 0; at < out.size(); at += kX86Region) {
+      uint32_t length = std::min<uint32_t>(kX86Region, uint32_t(out.size() - at));
+      if (uint64_t(fileOffset) + at + length > kX86Reach) break;
+      if (length <= 4) break;
+      std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
+      x86Encode(region, fileOffset + at, jumps);
+      std::copy(region.begin(), region.end(), out.begin() + at);
+      marks_.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
+    }
+  } else if (plan.filter == StreamFilter::kDelta) {
+    uint32_t channels = uint32_t(std::max(1, std::min(plan.deltaChannels, 32)));
+    for (uint32_t at = 0; at < out.size(); at += kDeltaRegion) {
+      uint32_t length = std::min<uint32_t>(kDeltaRegion, uint32_t(out.size() - at));
+      if (length < channels * 2) break;
+      std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
+      std::vector<uint8_t> coded = deltaEncode(region, channels);
+      std::copy(coded.begin(), coded.end(), out.begin() + at);
+      marks_.push_back({at, length, kStandardDelta, channels});
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> PackStream::recordFor(const FilterMark& mark, uint32_t offset, uint8_t& flags) {
+  FilterRecordSpec spec;
+  auto known = std::find(filterKinds_.begin(), filterKinds_.end(), mark.kind);
+  if (known == filterKinds_.end()) {
+    spec.number = int(filterKinds_.size());
+    spec.code = standardFilterCode(mark.kind);
+    filterKinds_.push_back(mark.kind);
+  } else {
+    spec.number = int(known - filterKinds_.begin());
+  }
+  spec.blockStart = offset;
+  spec.giveLength = true;
+  spec.blockLength = mark.length;
+  if (mark.kind == kStandardDelta) {
+    spec.registerMask = 1;
+    spec.registers[0] = mark.channels;
+  }
+  EncodedFilterRecord record = encodeFilterRecord(spec);
+  flags = record.flags;
+  return record.bytes;
+}
+
+void PackStream::packLz(uint32_t start, uint32_t end, bool fileStart) {
+  std::vector<LzSegment> segments;
+  parser_.parse(start, end, distances_, prices_, segments);
+  if (segments.empty()) {
+    LzSegment empty;
+    empty.start = empty.end = start;
+    segments.push_back(empty);
+  }
+  writeLzBlocks(segments, fileStart);
+}
+
+void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart) {
+  // Filter records count as symbol 257 of the block they are sent in.
+  for (const FilterMark& mark : marks_) {
+    for (LzSegment& segment : segments) {
+      if (mark.position >= segment.start && (mark.position < segment.end || segment.end == segment.start)) {
+        segment.stats.addFilterRecord(8);
+        break;
+      }
+    }
+  }
+
+  // Blocks: runs of segments, merged while one table set does better than two.
+  std::vector<std::pair<size_t, size_t>> blocks;
+  size_t first = 0;
+  LzSymbolStats running = segments[0].stats;
+  for (size_t i = 1; i < segments.size(); i++) {
+    LzSymbolStats merged = running;
+    merged.merge(segments[i].stats);
+    LzTableLengths a = fitTables(running), b = fitTables(segments[i].stats), m = fitTables(merged);
+    uint64_t apart = symbolBits(running, a) + symbolBits(segments[i].stats, b) + tableSetBits(b, a.lengths);
+    uint64_t together = symbolBits(merged, m);
+    if (together <= apart) {
+      running = merged;
+    } else {
+      blocks.push_back({first, i});
+      first = i;
+      running = segments[i].stats;
+    }
+  }
+  blocks.push_back({first, segments.size()});
+
+  const uint8_t* data = finder_.data();
+  LzTableOptions tableOptions;
+  tableOptions.delta = true;
+  for (size_t b = 0; b < blocks.size(); b++) {
+    LzSymbolStats stats;
+    for (size_t i = blocks[b].first; i < blocks[b].second; i++) stats.merge(segments[i].stats);
+    LzTableLengths tables = fitTables(stats);
+    if (fileStart && b == 0 && !decoderHasTables_) {
+      encoder_.tableSet(tables, tableOptions);
+      currentTables_ = tables;
+    } else if (fileStart && b == 0 && tablesCover(stats, currentTables_) &&
+               symbolBits(stats, currentTables_) <=
+                   symbolBits(stats, tables) + tableSetBits(tables, currentTables_.lengths) + 16) {
+      // The tables of the file before serve this one too.
+    } else {
+      encoder_.endBlockNewTables(tables, tableOptions);
+      currentTables_ = tables;
+    }
+    for (size_t i = blocks[b].first; i < blocks[b].second; i++) {
+      uint32_t pos = segments[i].start;
+      for (const LzToken& token : segments[i].tokens) {
+        while (nextMark_ < marks_.size() && marks_[nextMark_].position < pos + token.length) {
+          uint8_t flags;
+          std::vector<uint8_t> record = recordFor(marks_[nextMark_], marks_[nextMark_].position - pos, flags);
+          encoder_.filterRecord(flags, record);
+          nextMark_++;
+        }
+        emitToken(encoder_, token, data[pos]);
+        pos += token.length;
+      }
+    }
+  }
+}
+
+bool PackStream::packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan) {
+  size_t counts[256] = {};
+  for (uint8_t b : data) counts[b]++;
+  int escape = ppmEscape_;
+  for (int c = 0; c < 256; c++)
+    if (counts[c] < counts[escape]) escape = c;
+  int newEscape = escape != ppmEscape_ ? escape : -1;
+
+  ppmBytes_.clear();
+  if (!ppm_) ppm_.reset(new PpmEncoder(&ppmBytes_));
+  int order = plan.ppmdOrder, memory = std::max(1, std::min(plan.ppmdMemoryMB, 256));
+  bool started = ppmLive_ && order == ppmOrder_ && memory == ppmMemory_ ? ppm_->continueBlock(newEscape)
+                                                                        : ppm_->startBlock(order, memory - 1, newEscape);
+  if (!started) return false;
+  ppmLive_ = true;
+  ppmOrder_ = order;
+  ppmMemory_ = memory;
+
+  for (size_t i = 0; i < data.size(); i++) {
+    while (nextMark_ < marks_.size() && marks_[nextMark_].position <= i) {
+      uint8_t flags;
+      std::vector<uint8_t> record = recordFor(marks_[nextMark_], uint32_t(i - marks_[nextMark_].position), flags);
+      EncodedFilterRecord encoded{flags, record};
+      ppm_->encodeSymbol(escape);
+      ppm_->encodeSymbol(3);
+      for (uint8_t b : frameFilterRecord(encoded)) ppm_->encodeSymbol(b);
+      nextMark_++;
+    }
+    int c = data[i];
+    ppm_->encodeSymbol(c);
+    if (c == escape) ppm_->encodeSymbol(1);
+  }
+  ppm_->encodeSymbol(escape);
+  ppm_->encodeSymbol(2);
+  ppm_->finishBlock();
+  if (!ppm_->ok()) {
+    // The decoder would reject this stretch; its model never saw it, so the
+    // next PPMd file starts a fresh one.
+    ppmLive_ = false;
+    return false;
+  }
+  if (decoderHasTables_) {
+    encoder_.endBlockBeforePpm();
+    decoderHasTables_ = false;
+  }
+  ppmEscape_ = escape;
+  encoder_.appendBlock(ppmBytes_);
+  return true;
+}

@@ -1,0 +1,81 @@
+// One packed stream of the 2.9 method: the files of a solid archive one
+// after another, or a single file. It keeps what the decoder will keep
+// between files (window, distances, tables, block kind, filters, PPMd model)
+// so that each file's packed bytes continue exactly where the decoder stands.
+//
+// The decoder reads a block header at a file start only when it holds no
+// table set; LZ files therefore end keeping their tables, and a file that
+// wants other tables (or PPMd) starts with an end-of-block symbol instead.
+// A PPMd block is always entered that way or through a header, which leaves
+// the decoder without tables, so the file after it reads a header again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pack/lz_block_coder.h"
+#include "pack/lz_encoder.h"
+#include "pack/lz_parser.h"
+#include "pack/match_finder.h"
+#include "pack/ppmd_encoder.h"
+
+enum class StreamFilter { kNone, kX86, kX86Jumps, kDelta };
+
+// How one file is packed.
+struct FilePlan {
+  bool ppmd = false;
+  int ppmdOrder = 6;
+  int ppmdMemoryMB = 16;  // the arena: (MaxMB + 1) MiB with MaxMB = this - 1
+  StreamFilter filter = StreamFilter::kNone;
+  int deltaChannels = 1;
+};
+
+class PackStream {
+ public:
+  PackStream(MatchFinderKind finder, const LzParseSettings& parse);
+  ~PackStream();
+
+  // Packs one file. The first file of a stream, and every file when
+  // `solid` is false, starts the decoder afresh.
+  std::vector<uint8_t> packFile(const std::vector<uint8_t>& data, bool solid, const FilePlan& plan);
+
+ private:
+  struct FilterMark {
+    uint32_t position;  // start of the region (history position in LZ files)
+    uint32_t length;
+    int kind;           // VmStandardKind
+    uint32_t channels;  // delta only
+  };
+
+  void resetStream();
+  // The data as the decoder's window holds it, with the filter regions in
+  // marks_ (positions relative to the data); `fileOffset` is where the
+  // data lies in its file.
+  std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint32_t fileOffset);
+  void packLz(uint32_t start, uint32_t end, bool fileStart);
+  void writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart);
+  // False (nothing written) when the range coder cannot code the data.
+  bool packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan);
+  // The record of a filter region for the decoder, `offset` bytes after
+  // the position where it is read.
+  std::vector<uint8_t> recordFor(const FilterMark& mark, uint32_t offset, uint8_t& flags);
+
+  MatchFinder finder_;
+  LzParser parser_;
+  LzEncoder encoder_;
+  LzDistanceState distances_;
+  LzPrices prices_;
+  bool decoderHasTables_ = false;
+  LzTableLengths currentTables_;
+
+  std::vector<int> filterKinds_;  // the decoder's filter list, by number
+  std::vector<FilterMark> marks_;
+  size_t nextMark_ = 0;
+
+  std::vector<uint8_t> ppmBytes_;
+  std::unique_ptr<PpmEncoder> ppm_;
+  bool ppmLive_ = false;  // the decoder has the same model
+  int ppmOrder_ = 0, ppmMemory_ = 0;
+  int ppmEscape_ = 2;
+};
