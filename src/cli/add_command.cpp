@@ -1,49 +1,49 @@
 // vok a and vok sfx: store files and folders in a new archive, or in a new
 // installer (the stub followed by the archive, the script as its comment).
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "archive/blocks.h"
+#include "cli/archive_sink.h"
+#include "cli/cli_front_end.h"
 #include "cli/commands.h"
+#include "cli/data_cipher.h"
+#include "cli/entry_names.h"
 #include "cli/file_tree.h"
+#include "cli/pack_codec.h"
+#include "cli/pack_options.h"
+#include "cli/progress_bar.h"
 #include "common/error_state.h"
-#include "os/os.h"
-#include "pack/archive_writer.h"
+#include "crypt/crc32.h"
+#include "crypt/key_derivation.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PackOptions {
-  std::string output;
-  std::vector<std::string> inputs;
-  std::vector<std::string> excludes;
-  std::string commentFile;
-  std::string stub;
-  bool quiet = false;
-};
+// Files up to this size are packed in memory; larger ones are stored,
+// streamed from disk (in a solid archive every file is packed).
+const uint64_t kLargestPackedFile = uint64_t(1) << 30;
+// Above this the header reserves the 64-bit size fields: the packed size
+// of a stored and encrypted file is its size rounded up to 16 bytes.
+const uint64_t kLargeSizeThreshold = 0xFFFFFFFFull - 16;
+const size_t kChunk = size_t(1) << 20;
+// The reader takes passwords of at most 127 bytes.
+const size_t kLongestPassword = 127;
+// The version of the 2.9 method; with it the key derivation hashes the
+// password as the reader expects.
+const uint8_t kPackVersion = 29;
 
-const char* kAddHelp =
-    "usage: vok a [options] ARCHIVE PATH...\n"
-    "Stores files and folders (recursively, with their paths as given) in a new archive.\n\n"
-    "  -z, --comment FILE   the archive comment\n"
-    "      --exclude GLOB   leave out files and folders whose name matches\n"
-    "  -q, --quiet          print nothing but errors\n"
-    "  -h, --help           this text\n";
+volatile std::sig_atomic_t breakRequested = 0;
 
-const char* kSfxHelp =
-    "usage: vok sfx [options] OUTPUT.exe PATH...\n"
-    "Makes an installer: the stub followed by an archive of the files and folders,\n"
-    "with the installer script as the archive comment.\n\n"
-    "      --script FILE    the installer script\n"
-    "      --stub FILE      the stub to use (default: vok-sfx.exe next to this tool)\n"
-    "      --exclude GLOB   leave out files and folders whose name matches\n"
-    "  -q, --quiet          print nothing but errors\n"
-    "  -h, --help           this text\n";
+void onBreak(int) { breakRequested = 1; }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -52,28 +52,64 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return !in.bad();
 }
 
-// The archive's 8-bit name is in the OEM code page; a name that does not
-// survive the trip there and back also gets its Unicode form.
-void setNames(FileEntry& entry, const std::string& name) {
-  std::vector<char> oem(name.size() * 4 + 4);
-  os::ansiToOem(name.c_str(), oem.data(), static_cast<int>(oem.size()));
-  entry.name = oem.data();
-  std::vector<char> back(oem.size() * 4 + 4);
-  os::oemToAnsi(oem.data(), back.data(), static_cast<int>(back.size()));
-  if (name != back.data()) {
-    std::vector<WideChar> wide(name.size() + 2);
-    if (os::ansiToWide(name.c_str(), wide.data(), static_cast<int>(wide.size())))
-      entry.unicodeName.assign(wide.begin(), wide.begin() + std::char_traits<char16_t>::length(
-                                                               reinterpret_cast<const char16_t*>(wide.data())));
-  }
+std::string defaultStub(bool admin) {
+  const char* name = admin ? "vok-sfx-admin.exe" : "vok-sfx.exe";
+  if (const char* fromEnvironment = std::getenv(admin ? "VOK_SFX_ADMIN_STUB" : "VOK_SFX_STUB"))
+    return fromEnvironment;
+  std::error_code code;
+  fs::path self = fs::read_symlink("/proc/self/exe", code);
+  const fs::path folder = code ? fs::current_path(code) : self.parent_path();
+  // Next to vok, or in the Windows build folder beside the native one.
+  for (const fs::path& candidate : {folder / name, folder / ".." / "win64" / name})
+    if (fs::exists(candidate, code)) return candidate.string();
+  return "";
 }
 
-FileEntry entryFor(const SourceItem& item, std::vector<uint8_t> data) {
+// Asks twice on a terminal; reads one line when the password comes
+// through a pipe.
+int askForPassword(std::string& password) {
+  if (haveTerminal()) {
+    std::fputs("Password: ", stderr);
+    std::fflush(stderr);
+    const bool got = readTerminalLine(password, true);
+    std::fputs("\n", stderr);
+    std::string again;
+    std::fputs("Repeat the password: ", stderr);
+    std::fflush(stderr);
+    const bool gotAgain = got && readTerminalLine(again, true);
+    std::fputs("\n", stderr);
+    if (!gotAgain) {
+      complain("no password given");
+      return kExitFatal;
+    }
+    if (again != password) {
+      complain("the two passwords differ");
+      return kExitFatal;
+    }
+  } else if (!readTerminalLine(password, false)) {
+    password.clear();
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) {
+    complain("no password given");
+    return kExitFatal;
+  }
+  return -1;
+}
+
+SaltBytes randomSalt() {
+  std::random_device random;
+  SaltBytes salt;
+  for (uint8_t& byte : salt) byte = static_cast<uint8_t>(random());
+  return salt;
+}
+
+FileEntry entryFor(const SourceItem& item) {
   FileEntry entry;
-  setNames(entry, item.archivePath);
   entry.directory = item.directory;
   entry.attributes = item.attributes;
   entry.dosTime = item.dosTime;
+  entry.unpackVersion = kPackVersion;
   if (item.oddSecond || item.fraction != 0) {
     entry.modified.present = true;
     entry.modified.extraSecond = item.oddSecond;
@@ -82,129 +118,294 @@ FileEntry entryFor(const SourceItem& item, std::vector<uint8_t> data) {
                                                           : (item.fraction & 0xFF) == 0    ? 2
                                                                                            : 3;
   }
-  entry.data = std::move(data);
+  entry.unpackedSize = item.directory ? 0 : item.size;
+  entry.largeSizes = item.size > kLargeSizeThreshold;
   return entry;
 }
 
-// Parses the options shared by both commands; returns -1 when parsing
-// succeeded, else the exit code.
-int parseOptions(const Arguments& arguments, bool sfx, PackOptions& options) {
-  const char* help = sfx ? kSfxHelp : kAddHelp;
-  for (size_t i = 0; i < arguments.size(); i++) {
-    const std::string& argument = arguments[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= arguments.size()) {
-        complain("%s needs a value", argument.c_str());
-        return false;
-      }
-      out = arguments[++i];
-      return true;
-    };
-    if (argument == "-h" || argument == "--help") {
-      std::fputs(help, stdout);
-      return 0;
-    } else if (argument == "-q" || argument == "--quiet") {
-      options.quiet = true;
-    } else if (argument == "--exclude") {
-      std::string pattern;
-      if (!value(pattern)) return kExitFatal;
-      options.excludes.push_back(pattern);
-    } else if (!sfx && (argument == "-z" || argument == "--comment")) {
-      if (!value(options.commentFile)) return kExitFatal;
-    } else if (sfx && argument == "--script") {
-      if (!value(options.commentFile)) return kExitFatal;
-    } else if (sfx && argument == "--stub") {
-      if (!value(options.stub)) return kExitFatal;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      complain("unknown option '%s' (see 'vok %s --help')", argument.c_str(), sfx ? "sfx" : "a");
-      return kExitFatal;
-    } else if (options.output.empty()) {
-      options.output = argument;
-    } else {
-      options.inputs.push_back(argument);
+// One run of `vok a` or `vok sfx`.
+class Packer {
+ public:
+  explicit Packer(const PackOptions& options) : options_(options), codec_(options) {}
+
+  int run();
+
+ private:
+  int prepare(SinkSettings& settings, std::vector<uint8_t>& comment);
+  int addItem(const SourceItem& item);
+  int addStreamed(const SourceItem& item, FileEntry& entry);
+  int addPacked(const SourceItem& item, FileEntry& entry);
+  // Sends data-area bytes through the cipher (when encrypting) to the sink.
+  bool emit(const uint8_t* bytes, size_t count, DataCipher* cipher);
+  bool emitEnd(DataCipher* cipher);
+  int sinkFailed();
+  void progressTick() { progress_->update(filesDone_, bytesDone_); }
+
+  const PackOptions& options_;
+  std::string password_;
+  uint8_t key_[16] = {}, iv_[16] = {};
+  SaltBytes dataSalt_ = {};
+  PackCodec codec_;
+  std::unique_ptr<ArchiveSink> sink_;
+  std::unique_ptr<ProgressBar> progress_;
+  bool solidStarted_ = false;
+  uint64_t filesDone_ = 0, bytesDone_ = 0;
+  uint64_t files_ = 0, folders_ = 0;
+  std::vector<uint8_t> scratch_;
+};
+
+int Packer::sinkFailed() {
+  progress_->finish();
+  complain("%s", sink_->error().c_str());
+  sink_->abandon();
+  return sink_->errorCode() ? sink_->errorCode() : kExitFatal;
+}
+
+bool Packer::emit(const uint8_t* bytes, size_t count, DataCipher* cipher) {
+  if (!cipher) return sink_->write(bytes, count);
+  cipher->feed(bytes, count, scratch_);
+  return sink_->write(scratch_.data(), scratch_.size());
+}
+
+bool Packer::emitEnd(DataCipher* cipher) {
+  if (!cipher) return true;
+  cipher->finish(scratch_);
+  return sink_->write(scratch_.data(), scratch_.size());
+}
+
+int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
+  if (options_.sfx) {
+    const std::string stub = options_.stub.empty() ? defaultStub(options_.adminStub) : options_.stub;
+    const char* stubName = options_.adminStub ? "vok-sfx-admin.exe" : "vok-sfx.exe";
+    if (stub.empty()) {
+      complain("cannot find %s next to vok (give the stub with --stub FILE)", stubName);
+      return kExitOpenError;
     }
-  }
-  if (options.output.empty() || options.inputs.empty()) {
-    std::fputs(help, stderr);
-    return kExitFatal;
-  }
-  return -1;
-}
-
-std::string defaultStub() {
-  if (const char* fromEnvironment = std::getenv("VOK_SFX_STUB")) return fromEnvironment;
-  std::error_code code;
-  fs::path self = fs::read_symlink("/proc/self/exe", code);
-  const fs::path folder = code ? fs::current_path() : self.parent_path();
-  for (const fs::path& candidate : {folder / "vok-sfx.exe", folder / ".." / "win64" / "vok-sfx.exe"})
-    if (fs::exists(candidate, code)) return candidate.string();
-  return "";
-}
-
-int pack(const Arguments& arguments, bool sfx) {
-  PackOptions options;
-  const int parsed = parseOptions(arguments, sfx, options);
-  if (parsed >= 0) return parsed;
-
-  std::vector<uint8_t> stubImage;
-  if (sfx) {
-    if (options.stub.empty()) options.stub = defaultStub();
-    if (options.stub.empty() || !readWholeFile(options.stub, stubImage)) {
-      complain("cannot read the stub %s (give one with --stub)", options.stub.empty() ? "vok-sfx.exe" : options.stub.c_str());
+    if (!readWholeFile(stub, settings.prefix) || settings.prefix.empty()) {
+      complain("cannot read the stub %s", stub.c_str());
       return kExitOpenError;
     }
   }
-  std::vector<uint8_t> comment;
-  if (!options.commentFile.empty() && !readWholeFile(options.commentFile, comment)) {
-    complain("cannot read %s", options.commentFile.c_str());
+  if (!options_.commentFile.empty() && !readWholeFile(options_.commentFile, comment)) {
+    complain("cannot read the %s %s", options_.sfx ? "script" : "comment", options_.commentFile.c_str());
     return kExitOpenError;
   }
+  password_ = options_.password;
+  if (options_.encrypt && password_.empty()) {
+    const int asked = askForPassword(password_);
+    if (asked >= 0) return asked;
+  }
+  if (password_.size() > kLongestPassword) {
+    complain("the password is longer than %zu bytes", kLongestPassword);
+    return kExitFatal;
+  }
+  if (!password_.empty()) {
+    // One salt for the archive: the key is derived once, here and in the
+    // reader, which keeps the keys it derived.
+    dataSalt_ = randomSalt();
+    deriveKeyAndIv(password_.c_str(), dataSalt_.data(), kPackVersion >= 36, key_, iv_);
+  }
+  if (options_.encryptHeaders) {
+    settings.headerPassword = password_;
+    settings.headerSalt = randomSalt();
+  }
+  settings.output = options_.output;
+  settings.volumeSize = options_.volumeSize;
+  settings.oldVolumeNames = options_.oldVolumeNames;
+  settings.mainFlags = options_.solid ? kMainSolid : 0;
+  return -1;
+}
+
+int Packer::addStreamed(const SourceItem& item, FileEntry& entry) {
+  std::FILE* in = std::fopen(item.diskPath.c_str(), "rb");
+  if (!in) {
+    progress_->finish();
+    complain("cannot open %s: %s", item.diskPath.c_str(), std::strerror(errno));
+    return kExitOpenError;
+  }
+  std::unique_ptr<DataCipher> cipher;
+  if (!password_.empty()) cipher = std::make_unique<DataCipher>(key_, iv_);
+  entry.method = kMethodStored;
+  if (!sink_->beginFile(entry)) {
+    std::fclose(in);
+    return sinkFailed();
+  }
+  std::vector<uint8_t> buffer(kChunk);
+  uint32_t crc = kCrcInitial;
+  uint64_t total = 0;
+  for (;;) {
+    if (breakRequested) {
+      std::fclose(in);
+      return kExitUserBreak;
+    }
+    const size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (got == 0) break;
+    crc = crc32Update(crc, buffer.data(), got);
+    total += got;
+    bytesDone_ += got;
+    if (!emit(buffer.data(), got, cipher.get())) {
+      std::fclose(in);
+      return sinkFailed();
+    }
+    progressTick();
+  }
+  const bool readError = std::ferror(in) != 0;
+  std::fclose(in);
+  if (readError || total != item.size) {
+    progress_->finish();
+    complain(readError ? "cannot read %s" : "%s changed while it was being stored", item.diskPath.c_str());
+    return kExitOpenError;
+  }
+  if (!emitEnd(cipher.get()) || !sink_->endFile(~crc)) return sinkFailed();
+  return -1;
+}
+
+int Packer::addPacked(const SourceItem& item, FileEntry& entry) {
+  std::vector<uint8_t> data;
+  if (!readWholeFile(item.diskPath, data)) {
+    progress_->finish();
+    complain("cannot read %s", item.diskPath.c_str());
+    return kExitOpenError;
+  }
+  if (data.size() != item.size) {
+    progress_->finish();
+    complain("%s changed while it was being stored", item.diskPath.c_str());
+    return kExitOpenError;
+  }
+  const uint32_t crc = crc32Of(data.data(), data.size());
+  std::vector<uint8_t> packed = codec_.pack(data, solidStarted_);
+  const uint8_t* area = packed.data();
+  size_t areaSize = packed.size();
+  entry.method = codec_.method();
+  if (solidStarted_) entry.flags |= kFileSolid;
+  solidStarted_ = options_.solid;
+  // Data that does not shrink is stored; a solid stream must go on.
+  if (!options_.solid && packed.size() >= data.size()) {
+    entry.method = kMethodStored;
+    area = data.data();
+    areaSize = data.size();
+  }
+  std::unique_ptr<DataCipher> cipher;
+  if (!password_.empty()) cipher = std::make_unique<DataCipher>(key_, iv_);
+  if (!sink_->beginFile(entry)) return sinkFailed();
+  for (size_t offset = 0; offset < areaSize; offset += kChunk) {
+    if (breakRequested) return kExitUserBreak;
+    const size_t take = std::min(kChunk, areaSize - offset);
+    if (!emit(area + offset, take, cipher.get())) return sinkFailed();
+    bytesDone_ += static_cast<uint64_t>(double(take) / double(areaSize) * double(data.size()));
+    progressTick();
+  }
+  if (!emitEnd(cipher.get()) || !sink_->endFile(crc)) return sinkFailed();
+  return -1;
+}
+
+int Packer::addItem(const SourceItem& item) {
+  FileEntry entry = entryFor(item);
+  std::string error;
+  if (!setEntryNames(entry, item.archivePath, error)) {
+    progress_->finish();
+    complain("%s", error.c_str());
+    return kExitFatal;
+  }
+  if (!password_.empty() && !item.directory) {
+    entry.flags |= kFileEncrypted;
+    entry.salt = dataSalt_;
+  }
+  int result = -1;
+  if (item.directory) {
+    folders_++;
+    if (!sink_->beginFile(entry) || !sink_->endFile(0)) return sinkFailed();
+  } else {
+    files_++;
+    // Empty files carry no data; they are stored and leave a solid stream
+    // alone.
+    const bool pack = item.size > 0 && options_.level > 0 && (options_.solid || item.size <= kLargestPackedFile);
+    const uint64_t before = bytesDone_;
+    result = pack ? addPacked(item, entry) : addStreamed(item, entry);
+    bytesDone_ = before + item.size;
+  }
+  filesDone_++;
+  progressTick();
+  return result;
+}
+
+int Packer::run() {
+  SinkSettings settings;
+  std::vector<uint8_t> comment;
+  int result = prepare(settings, comment);
+  if (result >= 0) return result;
+
   std::vector<SourceItem> items;
-  for (const std::string& input : options.inputs) {
+  for (const std::string& input : options_.inputs) {
     std::string error;
-    if (!collectItems(input, options.excludes, items, error)) {
+    if (!collectItems(input, options_.excludes, items, error)) {
       complain("%s", error.c_str());
       return kExitOpenError;
     }
   }
-
-  ArchiveWriter writer;
-  writer.raw(stubImage);
-  writer.marker();
-  writer.mainBlock();
-  if (!comment.empty()) writer.comment(std::string(comment.begin(), comment.end()));
-  for (const SourceItem& item : items) {
-    std::vector<uint8_t> data;
-    if (!item.directory && !readWholeFile(item.diskPath, data)) {
-      complain("cannot read %s", item.diskPath.c_str());
-      return kExitOpenError;
-    }
-    writer.file(entryFor(item, std::move(data)));
-    if (!options.quiet) std::printf("Adding %s\n", item.archivePath.c_str());
-  }
-  writer.endBlock();
-
-  // Written under a temporary name and renamed at the end, so a failure
-  // never leaves a half-written archive behind.
-  const std::string temporary = options.output + ".partial";
-  if (!writer.writeFile(temporary)) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    complain("cannot write %s", options.output.c_str());
-    return kExitCannotCreate;
-  }
+  // An archive that would contain itself: leave the old copy out.
   std::error_code code;
-  fs::rename(temporary, options.output, code);
-  if (code) {
-    fs::remove(temporary, code);
-    complain("cannot create %s", options.output.c_str());
-    return kExitCannotCreate;
+  if (fs::exists(options_.output, code)) {
+    std::vector<SourceItem> kept;
+    for (const SourceItem& item : items)
+      if (!fs::equivalent(item.diskPath, options_.output, code)) kept.push_back(item);
+    items.swap(kept);
   }
-  if (!options.quiet) std::printf("%s: %zu entries\n", options.output.c_str(), items.size());
+  uint64_t totalBytes = 0;
+  for (const SourceItem& item : items) totalBytes += item.size;
+
+  crc32Init();
+  sink_ = std::make_unique<ArchiveSink>(settings);
+  progress_ = std::make_unique<ProgressBar>(!options_.quiet && stderrIsTerminal(), items.size(), totalBytes);
+  if (!sink_->open()) return sinkFailed();
+  if (!comment.empty()) {
+    FileEntry entry = namedSubBlock("CMT", comment);
+    entry.unpackVersion = kPackVersion;
+    if (!sink_->subBlock(entry)) return sinkFailed();
+  }
+  std::signal(SIGINT, onBreak);
+  std::signal(SIGTERM, onBreak);
+#ifdef SIGXFSZ
+  // A file size limit then shows as a write error, which cleans up.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  for (const SourceItem& item : items) {
+    result = addItem(item);
+    if (breakRequested) result = kExitUserBreak;
+    if (result >= 0) break;
+  }
+  if (result < 0 && !sink_->finish()) result = sinkFailed();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  progress_->finish();
+  if (result >= 0) {
+    sink_->abandon();
+    if (result == kExitUserBreak) complain("stopped; nothing was written");
+    return result;
+  }
+  if (!options_.quiet) {
+    const std::vector<std::string>& names = sink_->volumeNames();
+    std::printf("%s: %llu files, %llu folders, %s in %s", names.front().c_str(),
+                static_cast<unsigned long long>(files_), static_cast<unsigned long long>(folders_),
+                humanBytes(totalBytes).c_str(), humanBytes(sink_->bytesWritten()).c_str());
+    if (names.size() > 1) std::printf(" (%zu volumes, the last %s)", names.size(), names.back().c_str());
+    std::printf("\n");
+  }
   return kExitSuccess;
 }
 
 }  // namespace
 
-int addCommand(const Arguments& arguments) { return pack(arguments, false); }
-int sfxCommand(const Arguments& arguments) { return pack(arguments, true); }
+int addCommand(const Arguments& arguments) {
+  PackOptions options;
+  const int parsed = parsePackOptions(arguments, false, options);
+  if (parsed >= 0) return parsed;
+  return Packer(options).run();
+}
+
+int sfxCommand(const Arguments& arguments) {
+  PackOptions options;
+  const int parsed = parsePackOptions(arguments, true, options);
+  if (parsed >= 0) return parsed;
+  return Packer(options).run();
+}

@@ -1,0 +1,60 @@
+// The command line of `vok a` and `vok sfx`: what to store, how to pack it
+// and where to write it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+enum class PackMethod { kAuto, kLz, kPpmd };
+
+// Which data filters may be used; `auto` lets the packer decide per file.
+struct FilterChoice {
+  bool automatic = true;
+  bool x86 = false;
+  bool delta = false;
+};
+
+struct PackOptions {
+  bool sfx = false;
+  std::string output;
+  std::vector<std::string> inputs;
+  std::vector<std::string> excludes;
+
+  int level = 3;  // 0 stores, 1 fastest .. 5 best
+  PackMethod method = PackMethod::kAuto;
+  FilterChoice filters;
+  bool solid = false;
+
+  bool encrypt = false;        // -p or --encrypt-headers given
+  bool askPassword = false;    // -p without a value: ask on the terminal
+  std::string password;
+  bool encryptHeaders = false;
+
+  uint64_t volumeSize = 0;     // 0: one file
+  bool oldVolumeNames = false;
+
+  std::string commentFile;     // -z / --comment, or sfx --script
+  std::string stub;            // sfx: --stub
+  bool adminStub = false;      // sfx: --admin
+  bool acl = false;            // Windows: security descriptors
+  bool streams = false;        // Windows: alternate streams
+  bool quiet = false;
+};
+
+// Volume sizes below this cannot hold a file header and some data.
+const uint64_t kMinimumVolumeSize = 4096;
+
+// Parses the arguments of `vok a` (sfx false) or `vok sfx`. Returns -1
+// when the command should run, else the exit code to end with (0 after
+// --help); errors have been printed.
+int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options);
+
+// A size such as 4096, 700k, 100M or 2g (powers of 1024); false when `text`
+// is not one or is zero.
+bool parseSize(const std::string& text, uint64_t& size);
+
+// The help texts of the two commands.
+const char* packHelp(bool sfx);

@@ -1,0 +1,95 @@
+// Bad command lines of `vok a` and `vok sfx`: each gets a message that
+// says what is wrong and the fatal-error exit code, and writes nothing.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include "cli/vok_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BadLine {
+  const char* name;
+  const char* arguments;
+  int code;
+  const char* message;  // part of what vok prints on standard error
+};
+
+class PackCommandLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(PackCommandLine, SaysWhatIsWrongAndWritesNothing) {
+  const BadLine& line = GetParam();
+  TempFolder work;
+  writeFile(work.path("in/file.txt"), "content\n");
+  writeFile(work.path("script.txt"), "Title=x\n");
+  writeFile(work.path("stub.exe"), "MZ not really a stub");
+  const RunResult result = runVok(work, work.path(""), line.arguments);
+  EXPECT_EQ(result.code, line.code) << result.err;
+  EXPECT_NE(result.err.find(line.message), std::string::npos) << "stderr: " << result.err;
+  EXPECT_FALSE(fs::exists(work.path("out.vok")));
+  EXPECT_FALSE(fs::exists(work.path("out.exe")));
+  for (const auto& item : fs::directory_iterator(work.path("")))
+    EXPECT_EQ(item.path().string().find("partial"), std::string::npos) << item.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackCommandLine,
+    testing::Values(
+        BadLine{"UnknownOption", "a --fast out.vok in", 2, "unknown option '--fast'"},
+        BadLine{"NoArchive", "a", 2, "no ARCHIVE given"},
+        BadLine{"NoPaths", "a out.vok", 2, "no files or folders to add"},
+        BadLine{"NoOutputExe", "sfx --stub stub.exe", 2, "no OUTPUT.exe given"},
+        BadLine{"LevelTooHigh", "a -m6 out.vok in", 2, "-m0 (store) to -m5"},
+        BadLine{"LevelNotANumber", "a --level x out.vok in", 2, "0 (store) to 5"},
+        BadLine{"LevelMissing", "a out.vok in --level", 2, "--level needs a value"},
+        BadLine{"BadMethod", "a --method zip out.vok in", 2, "lz, ppmd or auto"},
+        BadLine{"BadFilter", "a --filters x64 out.vok in", 2, "x86 and/or delta"},
+        BadLine{"AutoWithOthers", "a --filters auto,x86 out.vok in", 2, "--filters auto,x86"},
+        BadLine{"BadSize", "a -v 10q out.vok in", 2, "'10q' is not a size"},
+        BadLine{"ZeroSize", "a --volume-size=0 out.vok in", 2, "'0' is not a size"},
+        BadLine{"TinyVolume", "a -v 100 out.vok in", 2, "at least 4096 bytes"},
+        BadLine{"OldNamesWithoutVolumes", "a --old-volume-names out.vok in", 2, "give a volume size"},
+        BadLine{"SolidStored", "a -s -m0 out.vok in", 2, "cannot be made with -m0"},
+        BadLine{"EmptyPassword", "a --password= out.vok in", 2, "the password is empty"},
+        BadLine{"PasswordNotGiven", "a -p out.vok in", 2, "no password given"},
+        BadLine{"LongPassword",
+                "a -p0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+                "123456789012345678901234567890123456789 out.vok in",
+                2, "longer than 127 bytes"},
+        BadLine{"CommentMissing", "a -z nowhere.txt out.vok in", 6, "cannot read the comment nowhere.txt"},
+        BadLine{"InputMissing", "a out.vok in missing", 6, "missing: no such file or folder"},
+        BadLine{"ScriptAndComment", "sfx --stub stub.exe --script script.txt -z script.txt out.exe in", 2,
+                "--script and --comment"},
+        BadLine{"AdminAndStub", "sfx --admin --stub stub.exe out.exe in", 2, "--admin and --stub"},
+        BadLine{"StubMissing", "sfx --stub nostub.exe out.exe in", 6, "cannot read the stub nostub.exe"},
+        BadLine{"ScriptMissing", "sfx --stub stub.exe --script none.txt out.exe in", 6, "cannot read the script"},
+        BadLine{"ScriptOnlyForSfx", "a --script script.txt out.vok in", 2, "unknown option '--script'"},
+        BadLine{"AclOnWindowsOnly", "a --acl out.vok in", 2, "only by the Windows build"},
+        BadLine{"StreamsOnWindowsOnly", "a --streams out.vok in", 2, "only by the Windows build"},
+        BadLine{"OutputFolderMissing", "a nowhere/out.vok in", 9, "cannot create nowhere/out.vok"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST(PackHelp, EachCommandDescribesItsOptions) {
+  TempFolder work;
+  const RunResult add = runVok(work, work.path(""), "a --help");
+  EXPECT_EQ(add.code, 0);
+  for (const char* option : {"-m0 .. -m5", "--method", "--solid", "--filters", "--password", "--encrypt-headers",
+                             "--volume-size", "--old-volume-names", "--comment", "--exclude", "--quiet"})
+    EXPECT_NE(add.out.find(option), std::string::npos) << option;
+  const RunResult sfx = runVok(work, work.path(""), "sfx -h");
+  EXPECT_EQ(sfx.code, 0);
+  for (const char* option : {"--script", "--stub", "--admin", "--volume-size"})
+    EXPECT_NE(sfx.out.find(option), std::string::npos) << option;
+}
+
+TEST(PackCommandLine, ArgumentsAfterDoubleDashArePaths) {
+  TempFolder work;
+  writeFile(work.path("-odd.txt"), "dash\n");
+  const RunResult made = runVok(work, work.path(""), "a -q out.vok -- -odd.txt");
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_NE(runVok(work, work.path(""), "l out.vok").out.find("-odd.txt"), std::string::npos);
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,144 @@
+// Trees that are easy to get wrong: empty folders, deep paths, Unicode
+// names, zero-byte files, paths given in different forms, exclusions, and
+// a file over 4 GiB.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "cli/vok_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Packs `inputs` (relative to the work folder) with `options`, extracts
+// into "ex" and returns the exit codes joined.
+void roundTrip(const TempFolder& work, const std::string& options, const std::string& inputs) {
+  const RunResult made = runVok(work, work.path(""), "a -q " + options + " out.vok " + inputs);
+  ASSERT_EQ(made.code, 0) << made.err;
+  const RunResult extracted = runVok(work, work.path(""), "x -q -y -o ex out.vok");
+  ASSERT_EQ(extracted.code, 0) << extracted.err;
+}
+
+TEST(PackTrees, EmptyFoldersAndZeroByteFilesComeBack) {
+  for (const char* options : {"", "-s", "-m0", "-s -psecret"}) {
+    TempFolder work;
+    fs::create_directories(work.path("tree/a/b/c"));
+    fs::create_directories(work.path("tree/empty"));
+    writeFile(work.path("tree/zero"), "");
+    writeFile(work.path("tree/a/zero2"), "");
+    writeFile(work.path("tree/a/b/one"), "1");
+    const std::string extraction = std::string(options).find("-p") != std::string::npos ? "-p secret " : "";
+    const RunResult made = runVok(work, work.path(""), std::string("a -q ") + options + " out.vok tree");
+    ASSERT_EQ(made.code, 0) << made.err;
+    const RunResult extracted = runVok(work, work.path(""), "x -q -y -o ex " + extraction + "out.vok");
+    ASSERT_EQ(extracted.code, 0) << options << ": " << extracted.err;
+    EXPECT_EQ(treeOf(work.path("tree")), treeOf(work.path("ex/tree"))) << options;
+  }
+}
+
+TEST(PackTrees, DeepPathsComeBack) {
+  TempFolder work;
+  std::string path = "deep";
+  for (int level = 0; level < 60; level++) path += "/level" + std::to_string(level);
+  writeFile(work.path(path + "/bottom.txt"), "at the bottom\n");
+  roundTrip(work, "", "deep");
+  EXPECT_EQ(readText(work.path("ex/" + path + "/bottom.txt")), "at the bottom\n");
+  EXPECT_EQ(treeOf(work.path("deep")), treeOf(work.path("ex/deep")));
+}
+
+TEST(PackTrees, UnicodeNamesComeBackInBothStoredForms) {
+  TempFolder work;
+  // Latin letters beside the OEM name (the compact form is shorter), CJK
+  // and an emoji (UTF-8 is shorter), and a name the OEM code page holds.
+  const std::vector<std::string> names = {"Gr\xC3\xBC\xC3\x9F" "e-\xC5\x81\xC3\xB3" "d\xC5\xBA.txt",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt",
+                                          "smile \xF0\x9F\x98\x80.txt", "caf\xC3\xA9.txt",
+                                          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82/\xD0\xBC\xD0\xB8\xD1\x80.txt"};
+  for (size_t i = 0; i < names.size(); i++) writeFile(work.path("names/" + names[i]), "content " + names[i]);
+  roundTrip(work, "", "names");
+  for (const std::string& name : names) EXPECT_EQ(readText(work.path("ex/names/" + name)), "content " + name) << name;
+  EXPECT_EQ(treeOf(work.path("names")), treeOf(work.path("ex/names")));
+  const RunResult listed = runVok(work, work.path(""), "l out.vok");
+  EXPECT_NE(listed.out.find("smile \xF0\x9F\x98\x80.txt"), std::string::npos) << listed.out;
+}
+
+TEST(PackTrees, PathsKeepTheFormTheyWereGivenIn) {
+  TempFolder work;
+  writeFile(work.path("top/inner/file.txt"), "x");
+  writeFile(work.path("single.txt"), "y");
+  ASSERT_EQ(runVok(work, work.path(""), "a -q out.vok ./top/inner single.txt").code, 0);
+  const RunResult listed = runVok(work, work.path(""), "l out.vok");
+  EXPECT_NE(listed.out.find("top\\inner\\file.txt"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("single.txt"), std::string::npos);
+  // An absolute path is stored without its root, like tar does.
+  ASSERT_EQ(runVok(work, work.path(""), "a -q abs.vok " + shellQuote(work.path("single.txt"))).code, 0);
+  const RunResult absolute = runVok(work, work.path(""), "l abs.vok");
+  EXPECT_EQ(absolute.out.find(" /"), std::string::npos) << absolute.out;
+  // "." stores the folder's contents without a folder of its own.
+  ASSERT_EQ(runVok(work, work.path("top"), "a -q ../dot.vok .").code, 0);
+  const RunResult dot = runVok(work, work.path(""), "l dot.vok");
+  EXPECT_NE(dot.out.find("inner\\file.txt"), std::string::npos) << dot.out;
+}
+
+TEST(PackTrees, ExcludedNamesAreLeftOut) {
+  TempFolder work;
+  writeFile(work.path("app/keep.txt"), "k");
+  writeFile(work.path("app/drop.bak"), "d");
+  writeFile(work.path("app/cache/inside.txt"), "c");
+  writeFile(work.path("app/sub/also.bak"), "a");
+  roundTrip(work, "--exclude '*.bak' --exclude cache", "app");
+  EXPECT_TRUE(fs::exists(work.path("ex/app/keep.txt")));
+  EXPECT_TRUE(fs::exists(work.path("ex/app/sub")));
+  EXPECT_FALSE(fs::exists(work.path("ex/app/drop.bak")));
+  EXPECT_FALSE(fs::exists(work.path("ex/app/sub/also.bak")));
+  EXPECT_FALSE(fs::exists(work.path("ex/app/cache")));
+}
+
+TEST(PackTrees, AnArchiveNeverStoresItself) {
+  TempFolder work;
+  writeFile(work.path("a.txt"), "a");
+  ASSERT_EQ(runVok(work, work.path(""), "a -q out.vok .").code, 0);
+  ASSERT_EQ(runVok(work, work.path(""), "a -q out.vok .").code, 0);
+  const RunResult listed = runVok(work, work.path(""), "l out.vok");
+  EXPECT_EQ(listed.out.find("out.vok "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("a.txt"), std::string::npos);
+}
+
+// A sparse file just over 4 GiB: 64-bit sizes in the header, data streamed
+// from disk. The archive itself takes the full 4 GiB.
+TEST(PackTrees, AFileOver4GiBRoundTrips) {
+  TempFolder work;
+  const uint64_t size = (uint64_t(1) << 32) + 4099;
+  struct statvfs space;
+  if (statvfs(work.path("").c_str(), &space) != 0 || uint64_t(space.f_bavail) * space.f_frsize < size + (size >> 2))
+    GTEST_SKIP() << "not enough free disk space for a 4 GiB archive";
+  const std::string big = work.path("big/huge.bin");
+  fs::create_directories(work.path("big"));
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << "head";
+  }
+  if (truncate(big.c_str(), static_cast<off_t>(size)) != 0) GTEST_SKIP() << "the file system makes no sparse files";
+  {
+    std::fstream out(big, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(size - 4));
+    out << "tail";
+  }
+  struct stat info;
+  stat(big.c_str(), &info);
+  if (uint64_t(info.st_blocks) * 512 > size / 2) GTEST_SKIP() << "the file system did not keep the file sparse";
+
+  const RunResult made = runVok(work, work.path(""), "a -q out.vok big");
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_GT(fs::file_size(work.path("out.vok")), size);
+  const RunResult listed = runVok(work, work.path(""), "l out.vok");
+  EXPECT_NE(listed.out.find(std::to_string(size)), std::string::npos) << listed.out;
+  // The test run decodes and checks the CRC of all 4 GiB without writing.
+  const RunResult tested = runVok(work, work.path(""), "t -q out.vok");
+  EXPECT_EQ(tested.code, 0) << tested.err;
+}
+
+}  // namespace
+#endif
