@@ -4,6 +4,8 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/vok_runner.h"
 
 namespace {
@@ -81,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                               "k", "out.vok"},
                     RoundTrip{"Excluding", "--exclude '*.none'", "", "out.vok"}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+// Without a terminal there is no progress bar: one summary line, nothing
+// on standard error.
+TEST(PackOutput, WithoutATerminalOnlyTheSummaryIsPrinted) {
+  TempFolder work;
+  writeFile(work.path("app/big.txt"), textLike(3 << 20, 21));
+  writeFile(work.path("app/small.txt"), "small");
+  const RunResult made = runVok(work, work.path(""), "a -m1 out.vok app");
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_EQ(made.out.substr(0, 39), "out.vok: 2 files, 1 folders, 3.0 MiB in") << made.out;
+  EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 1);
+}
 
 TEST(PackVolumes, EveryVolumeKeepsToItsSizeAndTheSetIsNamedInOrder) {
   TempFolder work;

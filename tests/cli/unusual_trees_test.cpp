@@ -64,6 +64,33 @@ TEST(PackTrees, UnicodeNamesComeBackInBothStoredForms) {
   EXPECT_NE(listed.out.find("smile \xF0\x9F\x98\x80.txt"), std::string::npos) << listed.out;
 }
 
+// Of the two Unicode forms the shorter name field is stored. Latin
+// letters cost one byte more than ASCII in UTF-8, less than the OEM name
+// plus the compact form; kana share one high byte, so the compact form
+// (one byte a character beside the OEM name's "?") beats UTF-8's three.
+TEST(PackTrees, TheShorterUnicodeFormIsStored) {
+  TempFolder work;
+  const std::string latin = "Gr\xC3\xBC\xC3\x9F" "e aus \xC5\x81\xC3\xB3" "d\xC5\xBA.txt";
+  const std::string kana = "\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA\xE3\x81\xAE\xE3\x81\xAA"
+                           "\xE3\x81\xBE\xE3\x81\x88.txt";
+  writeFile(work.path(latin), "1");
+  writeFile(work.path(kana), "2");
+  ASSERT_EQ(runVok(work, work.path(""), "a -q -m0 latin.vok " + shellQuote(latin)).code, 0);
+  ASSERT_EQ(runVok(work, work.path(""), "a -q -m0 kana.vok " + shellQuote(kana)).code, 0);
+  const std::string latinArchive = readText(work.path("latin.vok"));
+  EXPECT_NE(latinArchive.find(latin), std::string::npos);
+  EXPECT_EQ(latinArchive.find("Gr\x81\xE1" "e aus ?"), std::string::npos);  // no OEM name in front
+  const std::string kanaArchive = readText(work.path("kana.vok"));
+  EXPECT_EQ(kanaArchive.find(kana), std::string::npos);
+  EXPECT_NE(kanaArchive.find(std::string("????????.txt\0", 13)), std::string::npos);
+  for (const char* archive : {"latin.vok", "kana.vok"}) {
+    const RunResult extracted = runVok(work, work.path(""), std::string("x -q -y -o ex ") + archive);
+    EXPECT_EQ(extracted.code, 0) << extracted.err;
+  }
+  EXPECT_EQ(readText(work.path("ex/" + latin)), "1");
+  EXPECT_EQ(readText(work.path("ex/" + kana)), "2");
+}
+
 TEST(PackTrees, PathsKeepTheFormTheyWereGivenIn) {
   TempFolder work;
   writeFile(work.path("top/inner/file.txt"), "x");
