@@ -17,12 +17,12 @@
 #include "cli/data_cipher.h"
 #include "cli/entry_names.h"
 #include "cli/file_tree.h"
-#include "cli/pack_codec.h"
 #include "cli/pack_options.h"
 #include "cli/progress_bar.h"
 #include "common/error_state.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
+#include "pack/compressor.h"
 
 namespace fs = std::filesystem;
 
@@ -37,9 +37,8 @@ const uint64_t kLargeSizeThreshold = 0xFFFFFFFFull - 16;
 const size_t kChunk = size_t(1) << 20;
 // The reader takes passwords of at most 127 bytes.
 const size_t kLongestPassword = 127;
-// The version of the 2.9 method; with it the key derivation hashes the
-// password as the reader expects.
-const uint8_t kPackVersion = 29;
+// The version of the 2.9 method for stored files and folders.
+const uint8_t kPackVersion = kPackUnpackVersion;
 
 volatile std::sig_atomic_t breakRequested = 0;
 
@@ -123,10 +122,27 @@ FileEntry entryFor(const SourceItem& item) {
   return entry;
 }
 
+// Folders first as they came, then the files in the order the compressor
+// suggests for a solid stream.
+std::vector<SourceItem> solidOrdered(const std::vector<SourceItem>& items) {
+  std::vector<SourceItem> ordered, files;
+  std::vector<std::string> names;
+  for (const SourceItem& item : items) {
+    if (item.directory) {
+      ordered.push_back(item);
+    } else {
+      files.push_back(item);
+      names.push_back(item.archivePath);
+    }
+  }
+  for (size_t index : Compressor::solidOrder(names)) ordered.push_back(files[index]);
+  return ordered;
+}
+
 // One run of `vok a` or `vok sfx`.
 class Packer {
  public:
-  explicit Packer(const PackOptions& options) : options_(options), codec_(options) {}
+  explicit Packer(const PackOptions& options) : options_(options), compressor_(options.compression) {}
 
   int run();
 
@@ -142,13 +158,17 @@ class Packer {
   void progressTick() { progress_->update(filesDone_, bytesDone_); }
 
   const PackOptions& options_;
+  // The data key and IV for the archive's salt, derived once for each of
+  // the two hash variants (file versions below 36 and from 36 on).
+  const uint8_t* keyFor(uint8_t unpackVersion, const uint8_t** iv);
+
   std::string password_;
-  uint8_t key_[16] = {}, iv_[16] = {};
+  uint8_t keys_[2][16] = {}, ivs_[2][16] = {};
+  bool derived_[2] = {false, false};
   SaltBytes dataSalt_ = {};
-  PackCodec codec_;
+  Compressor compressor_;
   std::unique_ptr<ArchiveSink> sink_;
   std::unique_ptr<ProgressBar> progress_;
-  bool solidStarted_ = false;
   uint64_t filesDone_ = 0, bytesDone_ = 0;
   uint64_t files_ = 0, folders_ = 0;
   std::vector<uint8_t> scratch_;
@@ -199,12 +219,9 @@ int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
     complain("the password is longer than %zu bytes", kLongestPassword);
     return kExitFatal;
   }
-  if (!password_.empty()) {
-    // One salt for the archive: the key is derived once, here and in the
-    // reader, which keeps the keys it derived.
-    dataSalt_ = randomSalt();
-    deriveKeyAndIv(password_.c_str(), dataSalt_.data(), kPackVersion >= 36, key_, iv_);
-  }
+  // One salt for the archive's data: the key is derived once, here and in
+  // the reader, which keeps the keys it derived.
+  if (!password_.empty()) dataSalt_ = randomSalt();
   if (options_.encryptHeaders) {
     settings.headerPassword = password_;
     settings.headerSalt = randomSalt();
@@ -212,8 +229,18 @@ int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
   settings.output = options_.output;
   settings.volumeSize = options_.volumeSize;
   settings.oldVolumeNames = options_.oldVolumeNames;
-  settings.mainFlags = options_.solid ? kMainSolid : 0;
+  settings.mainFlags = compressor_.mainFlags();
   return -1;
+}
+
+const uint8_t* Packer::keyFor(uint8_t unpackVersion, const uint8_t** iv) {
+  const int variant = unpackVersion >= 36 ? 1 : 0;
+  if (!derived_[variant]) {
+    deriveKeyAndIv(password_.c_str(), dataSalt_.data(), variant == 1, keys_[variant], ivs_[variant]);
+    derived_[variant] = true;
+  }
+  *iv = ivs_[variant];
+  return keys_[variant];
 }
 
 int Packer::addStreamed(const SourceItem& item, FileEntry& entry) {
@@ -223,9 +250,13 @@ int Packer::addStreamed(const SourceItem& item, FileEntry& entry) {
     complain("cannot open %s: %s", item.diskPath.c_str(), std::strerror(errno));
     return kExitOpenError;
   }
-  std::unique_ptr<DataCipher> cipher;
-  if (!password_.empty()) cipher = std::make_unique<DataCipher>(key_, iv_);
   entry.method = kMethodStored;
+  std::unique_ptr<DataCipher> cipher;
+  if (!password_.empty()) {
+    const uint8_t* iv;
+    const uint8_t* key = keyFor(entry.unpackVersion, &iv);
+    cipher = std::make_unique<DataCipher>(key, iv);
+  }
   if (!sink_->beginFile(entry)) {
     std::fclose(in);
     return sinkFailed();
@@ -273,20 +304,26 @@ int Packer::addPacked(const SourceItem& item, FileEntry& entry) {
     return kExitOpenError;
   }
   const uint32_t crc = crc32Of(data.data(), data.size());
-  std::vector<uint8_t> packed = codec_.pack(data, solidStarted_);
-  const uint8_t* area = packed.data();
-  size_t areaSize = packed.size();
-  entry.method = codec_.method();
-  if (solidStarted_) entry.flags |= kFileSolid;
-  solidStarted_ = options_.solid;
+  const PackedFile packed = compressor_.packFile(item.archivePath, data);
+  const uint8_t* area = packed.data.data();
+  size_t areaSize = packed.data.size();
+  entry.method = packed.method;
+  entry.unpackVersion = packed.unpackVersion;
+  entry.flags |= packed.flags;
   // Data that does not shrink is stored; a solid stream must go on.
-  if (!options_.solid && packed.size() >= data.size()) {
+  if (!options_.compression.solid && packed.data.size() >= data.size()) {
     entry.method = kMethodStored;
+    entry.unpackVersion = kPackVersion;
+    entry.flags &= static_cast<uint16_t>(~(kFileSolid | kFileDirectoryMask));
     area = data.data();
     areaSize = data.size();
   }
   std::unique_ptr<DataCipher> cipher;
-  if (!password_.empty()) cipher = std::make_unique<DataCipher>(key_, iv_);
+  if (!password_.empty()) {
+    const uint8_t* iv;
+    const uint8_t* key = keyFor(entry.unpackVersion, &iv);
+    cipher = std::make_unique<DataCipher>(key, iv);
+  }
   if (!sink_->beginFile(entry)) return sinkFailed();
   for (size_t offset = 0; offset < areaSize; offset += kChunk) {
     if (breakRequested) return kExitUserBreak;
@@ -319,7 +356,8 @@ int Packer::addItem(const SourceItem& item) {
     files_++;
     // Empty files carry no data; they are stored and leave a solid stream
     // alone.
-    const bool pack = item.size > 0 && options_.level > 0 && (options_.solid || item.size <= kLargestPackedFile);
+    const CompressionSettings& compression = options_.compression;
+    const bool pack = item.size > 0 && compression.level > 0 && (compression.solid || item.size <= kLargestPackedFile);
     const uint64_t before = bytesDone_;
     result = pack ? addPacked(item, entry) : addStreamed(item, entry);
     bytesDone_ = before + item.size;
@@ -351,6 +389,8 @@ int Packer::run() {
       if (!fs::equivalent(item.diskPath, options_.output, code)) kept.push_back(item);
     items.swap(kept);
   }
+  // A solid stream packs better with files of one kind side by side.
+  if (options_.compression.solid) items = solidOrdered(items);
   uint64_t totalBytes = 0;
   for (const SourceItem& item : items) totalBytes += item.size;
 

@@ -14,7 +14,8 @@ const char* kAddHelp =
     "  -m0 .. -m5, --level N  0 stores, 1 packs fastest, 5 smallest (default 3)\n"
     "      --method M         lz, ppmd or auto (default: auto picks per group of files)\n"
     "  -s, --solid            one packed stream for all files: smaller, but whole to extract\n"
-    "      --filters F        auto, none, or x86 and/or delta joined by commas (default auto)\n"
+    "      --filters F        auto, none, x86 or delta (default auto: x86 for programs,\n"
+    "                         delta where it pays)\n"
     "  -p, --password         encrypt the files' data; asks for the password without echo\n"
     "  -pPASS, --password=PASS  the same with the password given\n"
     "      --encrypt-headers  also encrypt names and headers (asks for a password if none)\n"
@@ -38,7 +39,8 @@ const char* kSfxHelp =
     "  -m0 .. -m5, --level N  0 stores, 1 packs fastest, 5 smallest (default 3)\n"
     "      --method M         lz, ppmd or auto (default: auto picks per group of files)\n"
     "  -s, --solid            one packed stream for all files\n"
-    "      --filters F        auto, none, or x86 and/or delta joined by commas (default auto)\n"
+    "      --filters F        auto, none, x86 or delta (default auto: x86 for programs,\n"
+    "                         delta where it pays)\n"
     "  -p, --password         encrypt the files' data; asks for the password without echo\n"
     "  -pPASS, --password=PASS  the same with the password given\n"
     "      --encrypt-headers  also encrypt names and headers\n"
@@ -58,32 +60,17 @@ bool parseLevel(const std::string& text, int& level) {
   return true;
 }
 
-bool parseFilters(const std::string& text, FilterChoice& filters) {
-  FilterChoice result;
-  result.automatic = false;
-  size_t start = 0;
-  int words = 0;
-  bool none = false;
-  for (;;) {
-    const size_t comma = text.find(',', start);
-    const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    words++;
-    if (word == "auto")
-      result.automatic = true;
-    else if (word == "none")
-      none = true;
-    else if (word == "x86")
-      result.x86 = true;
-    else if (word == "delta")
-      result.delta = true;
-    else
-      return false;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  // "auto" and "none" stand alone.
-  if ((result.automatic || none) && words != 1) return false;
-  filters = result;
+bool parseFilters(const std::string& text, PackFilters& filters) {
+  if (text == "auto")
+    filters = PackFilters::kAuto;
+  else if (text == "none")
+    filters = PackFilters::kNone;
+  else if (text == "x86")
+    filters = PackFilters::kX86;
+  else if (text == "delta")
+    filters = PackFilters::kDelta;
+  else
+    return false;
   return true;
 }
 
@@ -155,7 +142,7 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
     } else if (argument == "-q" || argument == "--quiet") {
       options.quiet = true;
     } else if (argument == "-s" || argument == "--solid") {
-      options.solid = true;
+      options.compression.solid = true;
     } else if (argument == "--encrypt-headers") {
       options.encryptHeaders = true;
       options.encrypt = true;
@@ -179,32 +166,32 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
       options.encrypt = true;
       options.askPassword = false;
     } else if (startsWith(argument, "-m") && argument.size() > 2 && !startsWith(argument, "--")) {
-      if (!parseLevel(argument.substr(2), options.level)) {
+      if (!parseLevel(argument.substr(2), options.compression.level)) {
         complain("%s: the level is -m0 (store) to -m5 (best)", argument.c_str());
         return kExitFatal;
       }
     } else if ((taken = valued(nullptr, "--level", false, value)) != 0) {
       if (taken < 0) return kExitFatal;
-      if (!parseLevel(value, options.level)) {
+      if (!parseLevel(value, options.compression.level)) {
         complain("--level %s: the level is 0 (store) to 5 (best)", value.c_str());
         return kExitFatal;
       }
     } else if ((taken = valued(nullptr, "--method", false, value)) != 0) {
       if (taken < 0) return kExitFatal;
       if (value == "lz")
-        options.method = PackMethod::kLz;
+        options.compression.method = PackMethod::kLz;
       else if (value == "ppmd")
-        options.method = PackMethod::kPpmd;
+        options.compression.method = PackMethod::kPpmd;
       else if (value == "auto")
-        options.method = PackMethod::kAuto;
+        options.compression.method = PackMethod::kAuto;
       else {
         complain("--method %s: the method is lz, ppmd or auto", value.c_str());
         return kExitFatal;
       }
     } else if ((taken = valued(nullptr, "--filters", false, value)) != 0) {
       if (taken < 0) return kExitFatal;
-      if (!parseFilters(value, options.filters)) {
-        complain("--filters %s: give auto, none, or x86 and/or delta joined by a comma", value.c_str());
+      if (!parseFilters(value, options.compression.filters)) {
+        complain("--filters %s: the filters are auto, none, x86 or delta", value.c_str());
         return kExitFatal;
       }
     } else if ((taken = valued("-v", "--volume-size", true, value)) != 0) {
@@ -251,7 +238,7 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
     complain("--old-volume-names names volumes: give a volume size with -v too");
     return kExitFatal;
   }
-  if (options.level == 0 && options.solid) {
+  if (options.compression.level == 0 && options.compression.solid) {
     complain("-s: a solid archive packs its files; it cannot be made with -m0");
     return kExitFatal;
   }

@@ -7,15 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-
-enum class PackMethod { kAuto, kLz, kPpmd };
-
-// Which data filters may be used; `auto` lets the packer decide per file.
-struct FilterChoice {
-  bool automatic = true;
-  bool x86 = false;
-  bool delta = false;
-};
+#include "pack/compressor.h"
 
 struct PackOptions {
   bool sfx = false;
@@ -23,10 +15,8 @@ struct PackOptions {
   std::vector<std::string> inputs;
   std::vector<std::string> excludes;
 
-  int level = 3;  // 0 stores, 1 fastest .. 5 best
-  PackMethod method = PackMethod::kAuto;
-  FilterChoice filters;
-  bool solid = false;
+  // Level, method, filters and solid, as the compressor takes them.
+  CompressionSettings compression;
 
   bool encrypt = false;        // -p or --encrypt-headers given
   bool askPassword = false;    // -p without a value: ask on the terminal
