@@ -16,12 +16,14 @@
 #include "cli/commands.h"
 #include "cli/data_cipher.h"
 #include "cli/entry_names.h"
+#include "cli/file_extras.h"
 #include "cli/file_tree.h"
 #include "cli/pack_options.h"
 #include "cli/progress_bar.h"
 #include "common/error_state.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
+#include "os/file_metadata.h"
 #include "pack/compressor.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +153,8 @@ class Packer {
   int addItem(const SourceItem& item);
   int addStreamed(const SourceItem& item, FileEntry& entry);
   int addPacked(const SourceItem& item, FileEntry& entry);
+  // The security descriptor and streams of the entry just written.
+  int addExtras(const SourceItem& item, const FileEntry& entry);
   // Sends data-area bytes through the cipher (when encrypting) to the sink.
   bool emit(const uint8_t* bytes, size_t count, DataCipher* cipher);
   bool emitEnd(DataCipher* cipher);
@@ -171,6 +175,7 @@ class Packer {
   std::unique_ptr<ProgressBar> progress_;
   uint64_t filesDone_ = 0, bytesDone_ = 0;
   uint64_t files_ = 0, folders_ = 0;
+  bool systemLists_ = false;  // the security privilege is held
   std::vector<uint8_t> scratch_;
 };
 
@@ -362,9 +367,32 @@ int Packer::addItem(const SourceItem& item) {
     result = pack ? addPacked(item, entry) : addStreamed(item, entry);
     bytesDone_ = before + item.size;
   }
+  if (result < 0 && (options_.acl || options_.streams)) result = addExtras(item, entry);
   filesDone_++;
   progressTick();
   return result;
+}
+
+int Packer::addExtras(const SourceItem& item, const FileEntry& entry) {
+  std::vector<ExtraBlock> blocks;
+  std::string error;
+  if (!readFileExtras(item.diskPath, options_.acl, options_.streams, systemLists_, blocks, error)) {
+    progress_->finish();
+    complain("%s", error.c_str());
+    return kExitOpenError;
+  }
+  for (const ExtraBlock& block : blocks) {
+    FileEntry sub = namedSubBlock(block.type, block.data);
+    sub.extraData = block.extraData;
+    sub.unpackVersion = kPackVersion;
+    sub.dosTime = entry.dosTime;
+    if (!password_.empty()) {
+      sub.password = password_;
+      sub.salt = dataSalt_;
+    }
+    if (!sink_->subBlock(sub)) return sinkFailed();
+  }
+  return -1;
 }
 
 int Packer::run() {
@@ -403,6 +431,7 @@ int Packer::run() {
     entry.unpackVersion = kPackVersion;
     if (!sink_->subBlock(entry)) return sinkFailed();
   }
+  if (options_.acl) systemLists_ = os::enableSecurityReading();
   std::signal(SIGINT, onBreak);
   std::signal(SIGTERM, onBreak);
 #ifdef SIGXFSZ

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "os/os.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,20 +26,32 @@ std::string archivePathOf(const fs::path& path) {
   return result;
 }
 
+#ifdef _WIN32
+// Windows gives the time to 100 ns and every attribute through a search.
+void setTimes(SourceItem& item, const fs::path& path) {
+  os::FindData found;
+  const os::FindHandle search = os::findFirst(path.string().c_str(), nullptr, &found);
+  if (search == os::kInvalidFind) return;
+  os::findClose(search);
+  const uint32_t kStoredAttributes = 0x01 | 0x02 | 0x04 | 0x10 | 0x20;  // read-only, hidden, system, folder, archive
+  item.attributes = found.attributes & kStoredAttributes;
+  os::CalendarTime local;
+  uint32_t fraction = 0;
+  if (!os::localTimeOf(found.modified, &local, &fraction)) return;
+  const uint32_t year = local.year < 1980 ? 1980 : local.year;  // the DOS form starts in 1980
+  item.dosTime = (local.second / 2) | (local.minute << 5) | (local.hour << 11) | (local.day << 16) |
+                 (local.month << 21) | ((year - 1980) << 25);
+  item.oddSecond = (local.second & 1) != 0;
+  item.fraction = fraction;
+}
+#else
 void setTimes(SourceItem& item, const fs::path& path) {
   struct stat info;
   if (stat(path.string().c_str(), &info) != 0) return;
-#ifdef _WIN32
-  const time_t seconds = info.st_mtime;
-  const long nanoseconds = 0;
-  struct tm local;
-  localtime_s(&local, &seconds);
-#else
   const time_t seconds = info.st_mtim.tv_sec;
   const long nanoseconds = info.st_mtim.tv_nsec;
   struct tm local;
   localtime_r(&seconds, &local);
-#endif
   int year = local.tm_year + 1900;
   if (year < 1980) year = 1980;  // the DOS form starts in 1980
   item.dosTime = static_cast<uint32_t>(local.tm_sec / 2) | (static_cast<uint32_t>(local.tm_min) << 5) |
@@ -45,10 +59,9 @@ void setTimes(SourceItem& item, const fs::path& path) {
                  (static_cast<uint32_t>(local.tm_mon + 1) << 21) | (static_cast<uint32_t>(year - 1980) << 25);
   item.oddSecond = (local.tm_sec & 1) != 0;
   item.fraction = static_cast<uint32_t>(nanoseconds / 100);
-#ifndef _WIN32
   if ((info.st_mode & 0222) == 0) item.attributes |= 0x01;  // read-only
-#endif
 }
+#endif
 
 bool excluded(const fs::path& path, const std::vector<std::string>& excludes) {
   const std::string name = path.filename().string();
