@@ -390,7 +390,7 @@ int Packer::addExtras(const SourceItem& item, const FileEntry& entry) {
       sub.password = password_;
       sub.salt = dataSalt_;
     }
-    if (!sink_->subBlock(sub)) return sinkFailed();
+    if (!sink_->subBlock(sub, true)) return sinkFailed();
   }
   return -1;
 }
@@ -429,7 +429,7 @@ int Packer::run() {
   if (!comment.empty()) {
     FileEntry entry = namedSubBlock("CMT", comment);
     entry.unpackVersion = kPackVersion;
-    if (!sink_->subBlock(entry)) return sinkFailed();
+    if (!sink_->subBlock(entry, false)) return sinkFailed();
   }
   if (options_.acl) systemLists_ = os::enableSecurityReading();
   std::signal(SIGINT, onBreak);

@@ -175,12 +175,17 @@ bool ArchiveSink::endVolume(bool another) {
   return true;
 }
 
-bool ArchiveSink::subBlock(const FileEntry& entry) {
+bool ArchiveSink::subBlock(const FileEntry& entry, bool mayMove) {
   const std::vector<uint8_t> bytes = headerBytes(entry, true);
-  if (settings_.volumeSize != 0 && volumeBytes_ + bytes.size() + endLength_ > settings_.volumeSize)
-    return fail("the " + entry.name + " block (" + std::to_string(bytes.size()) +
-                    " bytes) does not fit in a volume of " + std::to_string(settings_.volumeSize) + " bytes",
-                kExitFatal);
+  if (settings_.volumeSize != 0 && volumeBytes_ + bytes.size() + endLength_ > settings_.volumeSize) {
+    // The extraction applies a sub-block to the entry before it across a
+    // volume change too, so it may open the next volume.
+    if (!mayMove || kVolumeStart + bytes.size() + endLength_ > settings_.volumeSize)
+      return fail("the " + entry.name + " block (" + std::to_string(bytes.size()) +
+                      " bytes) does not fit in a volume of " + std::to_string(settings_.volumeSize) + " bytes",
+                  kExitFatal);
+    if (!endVolume(true) || !startVolume()) return false;
+  }
   return put(bytes.data(), bytes.size());
 }
 

@@ -37,8 +37,10 @@ class ArchiveSink {
 
   // Creates the first volume: prefix, marker and main block.
   bool open();
-  // A sub-block written whole into the current volume (the comment).
-  bool subBlock(const FileEntry& entry);
+  // A sub-block written whole: into the current volume, or with `mayMove`
+  // into the next one when the current one has no room left for it (the
+  // comment must stay in the first).
+  bool subBlock(const FileEntry& entry, bool mayMove);
   // Starts a file block. `entry` gives every header field but the packed
   // size, the data CRC and the split flags; its data and packedData are
   // not used; its `largeSizes` reserves the 64-bit size fields, which a

@@ -81,5 +81,16 @@ TEST(PackSfx, AStubLargerThanAVolumeIsRefused) {
   EXPECT_FALSE(fs::exists(work.path("out.part1.exe")));
 }
 
+// The script must be in the first volume, ahead of every file.
+TEST(PackSfx, AScriptLargerThanAVolumeIsRefused) {
+  TempFolder work;
+  prepare(work);
+  writeFile(work.path("long.txt"), "Title=Long\nText\n{\n" + textLike(70000, 15) + "\n}\n");
+  const RunResult made = runVok(work, work.path(""), "sfx -q -v 64k --stub stub.exe --script long.txt out.exe app");
+  EXPECT_EQ(made.code, 2);
+  EXPECT_NE(made.err.find("the CMT block"), std::string::npos) << made.err;
+  EXPECT_FALSE(fs::exists(work.path("out.part1.exe")));
+}
+
 }  // namespace
 #endif
