@@ -27,14 +27,16 @@ enum class PackFilters { kAuto, kNone, kX86, kDelta };
 struct CompressionSettings {
   // 0 stores, 1 fastest .. 5 best (optimal parsing, slow).
   int level = 3;
-  // Auto picks PPMd for text-like files and LZ for the others.
+  // Auto picks PPMd for text-like files at levels 4 and 5 and LZ for the
+  // others (and for everything at levels 1 to 3, which aim at speed).
   PackMethod method = PackMethod::kAuto;
   // Auto applies the x86 call filter to executables and DLLs (by content)
   // and a delta filter where it makes the data markedly more regular.
   PackFilters filters = PackFilters::kAuto;
   bool solid = false;
-  // PPMd model order (2..16) and memory in MB (1..256); 0 chooses by level.
-  // The installer needs that much memory to unpack.
+  // PPMd model order (2..16, then 19, 22, .. 64) and memory in MB (1..256);
+  // 0 chooses by level (up to order 16 and 128 MB at level 5). The
+  // installer needs that much memory to unpack.
   int ppmdOrder = 0;
   int ppmdMemoryMB = 0;
 };

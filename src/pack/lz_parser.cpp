@@ -4,7 +4,6 @@
 
 namespace {
 
-const uint32_t kSegmentBytes = 1 << 16;
 const uint32_t kInfinite = 0xFFFFFFFF;
 // Bits a literal is taken to cost when gains are weighed.
 const int32_t kLiteralBits = 8;
@@ -62,13 +61,17 @@ void LzParser::parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, L
     for (; inserted < p; inserted++) finder_->insert(inserted, end);
   };
   uint32_t pos = start;
+  // The choice at the position after a literal is often known already.
+  Choice known = {literalToken(), 0};
+  uint32_t knownAt = kInfinite;
   while (pos < end) {
     LzSegment segment;
     segment.start = pos;
-    uint32_t segmentEnd = std::min(end, pos + kSegmentBytes);
+    uint32_t segmentEnd = std::min(end, pos + settings_.segmentBytes);
     while (pos < segmentEnd) {
       insertUpTo(pos);
-      Choice current = bestAt(pos, end, state, prices);
+      Choice current = knownAt == pos ? known : bestAt(pos, end, state, prices);
+      knownAt = kInfinite;
       if (current.token.kind != kTokenLiteral && settings_.lazy > 0 && current.token.length < settings_.niceLength) {
         // One literal now and a better token after it?
         insertUpTo(pos + 1);
@@ -79,7 +82,11 @@ void LzParser::parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, L
           Choice after = bestAt(pos + 2, end, state, prices);
           later = after.gain > current.gain + kLiteralBits;
         }
-        if (later) current = {literalToken(), 0};
+        if (later) {
+          current = {literalToken(), 0};
+          known = next;
+          knownAt = pos + 1;
+        }
       }
       if (current.token.kind == kTokenLiteral) {
         segment.stats.add(current.token, data[pos]);
@@ -103,7 +110,7 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
   LzMatch found[kLzMaxMatchLength + 8];  // lengths strictly grow
   uint32_t pos = start;
   while (pos < end) {
-    uint32_t chunkEnd = std::min(end, pos + kSegmentBytes);
+    uint32_t chunkEnd = std::min(end, pos + settings_.segmentBytes);
     // The matches of every position, found once for all passes.
     uint32_t n = chunkEnd - pos;
     matchStart_.assign(n + 1, 0);

@@ -24,6 +24,9 @@ struct LzParseSettings {
   // Optimal parsing over binary trees; `passes` prices per chunk.
   bool optimal = false;
   int passes = 2;
+  // Data per segment: the unit of table fitting and block splitting (and
+  // of the optimal parser's re-pricing).
+  uint32_t segmentBytes = 1 << 16;
 };
 
 // The tokens of a stretch of data with their statistics; the stream writer

@@ -7,7 +7,7 @@ namespace {
 
 const uint32_t kNone = 0xFFFFFFFF;
 const uint32_t kWindowMask = kLzWindowSize - 1;
-const int kChainHashBits = 17;
+const int kChainHashBits = 20;
 const int kTreeHashBits = 20;
 const int kHash3Bits = 16;
 // Bytes kept before old history is dropped: room for a few large files.
@@ -36,9 +36,9 @@ void MatchFinder::rebase() {
     links_.assign(kLzWindowSize, kNone);
   } else {
     head_.assign(size_t(1) << kTreeHashBits, kNone);
-    head3_.assign(size_t(1) << kHash3Bits, kNone);
     links_.assign(size_t(2) * kLzWindowSize, kNone);
   }
+  head3_.assign(size_t(1) << kHash3Bits, kNone);
   pairs_.assign(65536, 0);
 }
 
@@ -87,29 +87,28 @@ uint32_t MatchFinder::shortDistance(uint32_t pos) const {
 
 void MatchFinder::insert(uint32_t pos, uint32_t limit) {
   if (pos + 2 <= limit) notePair(pos);
-  if (pos + 3 > limit) return;
-  uint32_t h = hash3(history_.data() + pos, kChainHashBits);
+  if (pos + 4 > limit) return;
   uint32_t here = pos + base_;
+  head3_[hash3(history_.data() + pos, kHash3Bits)] = here;
+  uint32_t h = hash4(history_.data() + pos, kChainHashBits);
   links_[here & kWindowMask] = head_[h];
   head_[h] = here;
 }
 
 LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength) const {
   LzMatch best = {0, 0};
-  if (pos + 3 > limit) return best;
+  if (pos + 4 > limit) return best;
   const uint8_t* cur = history_.data() + pos;
   const uint32_t here = pos + base_;
   uint32_t room = std::min<uint32_t>(limit - pos, kLzMaxMatchLength + 2);
-  uint32_t candidate = head_[hash3(cur, kChainHashBits)];
+  uint32_t candidate = head_[hash4(cur, kChainHashBits)];
   for (; depth > 0 && candidate != kNone && candidate < here; depth--) {
     uint32_t distance = here - candidate;
     if (distance > kLzWindowSize || distance > pos) break;
     const uint8_t* old = cur - distance;
     // Only a candidate that beats the best so far is worth the full compare.
     if (old[best.length] == cur[best.length] && old[0] == cur[0]) {
-      uint32_t n = 0;
-      uint32_t cap = std::min(room, lzMaxMatch(distance));
-      while (n < cap && old[n] == cur[n]) n++;
+      uint32_t n = commonLength(old, cur, std::min(room, lzMaxMatch(distance)));
       if (n > best.length && n >= lzMinMatch(distance)) {
         best.length = n;
         best.distance = distance;
@@ -119,6 +118,15 @@ LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t n
     uint32_t next = links_[candidate & kWindowMask];
     if (next == kNone || next >= candidate) break;
     candidate = next;
+  }
+  if (best.length < 4) {
+    // The chains are keyed on four bytes; a near three-byte match still pays.
+    uint32_t c3 = head3_[hash3(cur, kHash3Bits)];
+    if (c3 != kNone && c3 < here && here - c3 < 0x2000 && here - c3 <= pos) {
+      const uint8_t* old = cur - (here - c3);
+      uint32_t n = commonLength(old, cur, std::min(room, kLzMaxMatchLength));
+      if (n >= 3 && n > best.length) best = {n, here - c3};
+    }
   }
   return best;
 }
