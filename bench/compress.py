@@ -8,16 +8,17 @@ Each corpus tar is packed by the peers as one stream; our packer packs its
 members as the files of one solid archive (with an estimate of the file
 headers added), choosing method and filters per file as `vok a` does, and
 the result is unpacked with our decoder and compared. Times are the best of
---runs wall-clock runs (the machine is shared); MB/s = 10^6 bytes per second
-of the original data."""
+--runs runs in processor time (user + system; the machine is shared and wall
+time swings too much); MB/s = 10^6 bytes per processor second of the
+original data."""
 
 import argparse
 import os
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPORA = ("binaries", "text", "mixed")
@@ -35,12 +36,18 @@ def build(build_dir):
     return tool
 
 
+def child_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(command, runs, stdout=None):
+    """Best processor time (user + system) of the command over the runs."""
     best = None
     for _ in range(runs):
-        start = time.perf_counter()
+        start = child_cpu()
         subprocess.run(command, check=True, stdout=stdout or subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
+        elapsed = child_cpu() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
 
@@ -69,9 +76,9 @@ def peer(name, tar, work, runs):
         unpack = ["xz", "-d", "-c", out]
     best = None
     for _ in range(runs):
-        start = time.perf_counter()
+        start = child_cpu()
         pack()
-        elapsed = time.perf_counter() - start
+        elapsed = child_cpu() - start
         best = elapsed if best is None else min(best, elapsed)
     size = os.path.getsize(out)
     unpack_time = timed(unpack, runs)
@@ -124,10 +131,10 @@ def main():
             for name, options in ours_rows:
                 v = ours(tool, tar, args.runs, options)
                 note = f"{int(v['ppmd_files'])} PPMd, {int(v['filtered_files'])} filtered of {int(v['files'])}"
-                rows.append((name, int(v["packed"] + v["headers"]), v["pack_seconds"], v["unpack_seconds"], note))
+                rows.append((name, int(v["packed"] + v["headers"]), v["pack_cpu"], v["unpack_cpu"], note))
             results[corpus] = (size, rows)
 
-    print(f"vok packer compression, best of {args.runs} run(s); sizes in bytes, MB/s = 10^6 original bytes/s")
+    print(f"vok packer compression, best of {args.runs} run(s); sizes in bytes, MB/s = 10^6 original bytes per CPU second")
     print("peers pack the corpus tar as one stream (their unpack time includes process start and output);")
     print("vok packs its members as one solid archive (file headers estimated) and unpacks from memory")
     for corpus in CORPORA:
