@@ -29,7 +29,7 @@ trap 'rm -f "$VOK_WINEPREFIX/dosdevices/$drive"' EXIT
 
 status=0
 VOK_ROOT_DRIVE="$drive" timeout 300 xvfb-run -a sh "$source/scripts/wine-run" "$build/app_actions_tests.exe" \
-  --gtest_filter='DeleteMatching.WildcardStopsAtAFolderInADriveRoot:RunProgram.WaitsWithTheMainWindowHidden' \
+  --gtest_filter='DeleteMatching.WildcardStopsAtAFolderInADriveRoot:RunProgram.WaitsWithTheMainWindowHidden:Win32ScriptHost.TitleAndDestinationBox' \
   >"$work/output.txt" 2>&1 || status=$?
 cat "$work/output.txt"
 if [ "$status" != 0 ]; then
