@@ -58,7 +58,12 @@ std::string defaultStub(bool admin) {
   if (const char* fromEnvironment = std::getenv(admin ? "VOK_SFX_ADMIN_STUB" : "VOK_SFX_STUB"))
     return fromEnvironment;
   std::error_code code;
-  fs::path self = fs::read_symlink("/proc/self/exe", code);
+#ifdef _WIN32
+  const fs::path self = _pgmptr != nullptr ? fs::path(_pgmptr) : fs::path();
+  if (self.empty()) code = std::make_error_code(std::errc::no_such_file_or_directory);
+#else
+  const fs::path self = fs::read_symlink("/proc/self/exe", code);
+#endif
   const fs::path folder = code ? fs::current_path(code) : self.parent_path();
   // Next to vok, or in the Windows build folder beside the native one.
   for (const fs::path& candidate : {folder / name, folder / ".." / "win64" / name})
