@@ -14,6 +14,7 @@
 #include "cli/archive_sink.h"
 #include "cli/cli_front_end.h"
 #include "cli/commands.h"
+#include "cli/comment_text.h"
 #include "cli/data_cipher.h"
 #include "cli/entry_names.h"
 #include "cli/file_extras.h"
@@ -432,7 +433,9 @@ int Packer::run() {
   progress_ = std::make_unique<ProgressBar>(!options_.quiet && stderrIsTerminal(), items.size(), totalBytes);
   if (!sink_->open()) return sinkFailed();
   if (!comment.empty()) {
-    FileEntry entry = namedSubBlock("CMT", comment);
+    const CommentForm form = commentFormOf(comment);
+    FileEntry entry = namedSubBlock("CMT", form.bytes);
+    if (form.utf16) entry.attributes = kSubBlockUtf16;
     entry.unpackVersion = kPackVersion;
     if (!sink_->subBlock(entry, false)) return sinkFailed();
   }

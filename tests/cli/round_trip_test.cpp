@@ -161,7 +161,37 @@ TEST(PackComment, TheCommentFileBecomesTheArchiveComment) {
   ASSERT_EQ(runVok(work, work.path(""), "a -q -z comment.txt out.vok app").code, 0);
   const RunResult listed = runVok(work, work.path(""), "l out.vok");
   EXPECT_EQ(listed.code, 0);
-  EXPECT_NE(listed.out.find("Title=Comment test"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Title=Comment test\nText=\"\xC3\xBC\""), std::string::npos) << listed.out;
+}
+
+// UTF-8 text (with or without its mark) and UTF-16 with its mark are stored
+// as UTF-16, which the installer turns into the ANSI code page of the
+// system it runs on; other text goes in byte for byte.
+TEST(PackComment, TextBeyondAsciiIsStoredAsUtf16) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string stored;  // what the archive holds
+  };
+  const std::string utf16 = std::string("T\0i\0=\0\xFC\0\n\0", 10);
+  const std::vector<Case> cases = {
+      {"utf8", "Ti=\xC3\xBC\n", utf16},
+      {"utf8 with mark", "\xEF\xBB\xBFTi=\xC3\xBC\n", utf16},
+      {"utf16 with mark", "\xFF\xFE" + utf16, utf16},
+      {"ascii", "Title=plain\n", "Title=plain\n"},
+      {"latin-1 bytes", "Ti=\xFC\xE9!\n", "Ti=\xFC\xE9!\n"},
+  };
+  for (const Case& item : cases) {
+    TempFolder work;
+    writeFile(work.path("in/a.txt"), "a");
+    writeFile(work.path("comment.txt"), item.file);
+    ASSERT_EQ(runVok(work, work.path(""), "a -q -m0 -z comment.txt out.vok in").code, 0) << item.name;
+    EXPECT_NE(readText(work.path("out.vok")).find(item.stored), std::string::npos) << item.name;
+    if (item.stored == utf16) {
+      const RunResult listed = runVok(work, work.path(""), "l out.vok");
+      EXPECT_NE(listed.out.find("Ti=\xC3\xBC"), std::string::npos) << item.name << ": " << listed.out;
+    }
+  }
 }
 
 }  // namespace
