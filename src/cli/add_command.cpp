@@ -78,13 +78,12 @@ int askForPassword(std::string& password) {
   if (haveTerminal()) {
     std::fputs("Password: ", stderr);
     std::fflush(stderr);
+    // The hidden read ends the line itself.
     const bool got = readTerminalLine(password, true);
-    std::fputs("\n", stderr);
     std::string again;
     std::fputs("Repeat the password: ", stderr);
     std::fflush(stderr);
     const bool gotAgain = got && readTerminalLine(again, true);
-    std::fputs("\n", stderr);
     if (!gotAgain) {
       complain("no password given");
       return kExitFatal;
