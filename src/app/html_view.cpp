@@ -19,8 +19,8 @@ const DWORD kDocumentWaitMs = 10000;
 // Windows 95 and 98 before this build read no UTF-8 pages.
 const DWORD kFirstUtf8Build9x = 1998;
 
-// The system's version for the UTF-8 decision, read once; a plain record because the stub has no
-// run-time library to initialise statics.
+// The system's version for the UTF-8 decision, read once; a plain record
+// because the stub has no run-time library to initialise statics.
 OSVERSIONINFOA systemVersion;
 bool systemVersionRead = false;
 
@@ -111,6 +111,7 @@ HtmlView::~HtmlView() {
 }
 
 void HtmlView::show(HINSTANCE instance, HWND textControl, const char* text) {
+  if (text == nullptr) text = "";
   if (!oleReady_) {
     OleInitialize(nullptr);
     oleReady_ = true;
