@@ -1,5 +1,6 @@
 // vok a and vok sfx: store files and folders in a new archive, or in a new
 // installer (the stub followed by the archive, the script as its comment).
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +128,37 @@ FileEntry entryFor(const SourceItem& item) {
   entry.unpackedSize = item.directory ? 0 : item.size;
   entry.largeSizes = item.size > kLargeSizeThreshold;
   return entry;
+}
+
+// Whether `path` is the archive being made, or in the folder of a split
+// one a volume of that name: NAME.partN.EXT or NAME.partN.vok in the new
+// scheme, NAME.EXT and NAME.v00 and on (any letter or digit, two digits) in
+// the old one.
+bool isOwnOutput(const std::string& path, const PackOptions& options) {
+  std::error_code code;
+  if (fs::exists(options.output, code) && fs::equivalent(path, options.output, code)) return true;
+  if (options.volumeSize == 0) return false;
+  const fs::path output(options.output), candidate(path);
+  const fs::path outputFolder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+  const fs::path candidateFolder = candidate.parent_path().empty() ? fs::path(".") : candidate.parent_path();
+  if (!fs::equivalent(outputFolder, candidateFolder, code)) return false;
+  const std::string stem = output.stem().string(), extension = output.extension().string();
+  const std::string name = candidate.filename().string();
+  if (options.oldVolumeNames)
+    return name == output.filename().string() ||
+           (name.size() == stem.size() + 4 && name.compare(0, stem.size() + 1, stem + ".") == 0 &&
+            std::isalnum(static_cast<unsigned char>(name[stem.size() + 1])) &&
+            std::isdigit(static_cast<unsigned char>(name[stem.size() + 2])) &&
+            std::isdigit(static_cast<unsigned char>(name[stem.size() + 3])));
+  for (const std::string& ending : {extension, std::string(".vok")}) {
+    const std::string prefix = stem + ".part";
+    if (name.size() <= prefix.size() + ending.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+      continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - ending.size());
+    if (number.find_first_not_of("0123456789") == std::string::npos) return true;
+  }
+  return false;
 }
 
 // Folders first as they came, then the files in the order the compressor
@@ -414,14 +446,12 @@ int Packer::run() {
       return kExitOpenError;
     }
   }
-  // An archive that would contain itself: leave the old copy out.
-  std::error_code code;
-  if (fs::exists(options_.output, code)) {
-    std::vector<SourceItem> kept;
-    for (const SourceItem& item : items)
-      if (!fs::equivalent(item.diskPath, options_.output, code)) kept.push_back(item);
-    items.swap(kept);
-  }
+  // An archive that would contain itself: leave the old copy out, and the
+  // volumes of an earlier run.
+  std::vector<SourceItem> kept;
+  for (const SourceItem& item : items)
+    if (item.directory || !isOwnOutput(item.diskPath, options_)) kept.push_back(item);
+  items.swap(kept);
   // A solid stream packs better with files of one kind side by side.
   if (options_.compression.solid) items = solidOrdered(items);
   uint64_t totalBytes = 0;

@@ -133,6 +133,18 @@ TEST(PackTrees, AnArchiveNeverStoresItself) {
   EXPECT_NE(listed.out.find("a.txt"), std::string::npos);
 }
 
+TEST(PackTrees, VolumesOfAnEarlierRunAreLeftOut) {
+  for (const char* naming : {"", " --old-volume-names"}) {
+    TempFolder work;
+    writeFile(work.path("data.bin"), randomBytes(40000, 31));
+    ASSERT_EQ(runVok(work, work.path(""), std::string("a -q -m0 -v 16k") + naming + " set.vok .").code, 0);
+    ASSERT_EQ(runVok(work, work.path(""), std::string("a -q -m0 -v 16k") + naming + " set.vok .").code, 0);
+    const RunResult listed = runVok(work, work.path(""), std::string("l ") + (*naming ? "set.vok" : "set.part1.vok"));
+    EXPECT_NE(listed.out.find("data.bin"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("1 entries"), std::string::npos) << naming << listed.out;
+  }
+}
+
 // A sparse file just over 4 GiB: 64-bit sizes in the header, data streamed
 // from disk. The archive itself takes the full 4 GiB.
 TEST(PackTrees, AFileOver4GiBRoundTrips) {
