@@ -1,25 +1,25 @@
-// The stub's front end while it has no window yet: messages come from the
-// built-in texts, error lines are only counted, prompts get their safe
-// answers, and a failed write asks Retry or Cancel in a message box.
+// The installer's front end: the extraction's lines go to the main window's
+// text pane (errors in bold dark red, counted in the session), its progress
+// to the progress bar, its questions to the prompt dialogs, and a fatal
+// error waits until the user has closed the window.
 #pragma once
 
 #include "common/front_end.h"
 
 class StubFrontEnd : public FrontEnd {
  public:
-  int errorMessageCount = 0;
-
   const char* messageText(int id) override;
-  void logError(const char*) override { errorMessageCount++; }
-  void logLine(const char*) override {}
-  void logText(const char*) override {}
-  bool fileStart(const char*, bool) override { return true; }
-  void progress(uint64_t, uint64_t, uint64_t, uint64_t) override {}
-  void pumpOne() override {}
-  bool stopRequested() override { return false; }
-  bool askPassword(int, const char*, char*, int) override { return false; }
-  bool askNextVolume(char*) override { return false; }
-  int askReplace(char*, uint32_t, uint32_t) override { return kReplaceNo; }
+  void logError(const char* line) override;
+  void logLine(const char* line) override;
+  void logText(const char* text) override;
+  bool fileStart(const char* name, bool skip) override;
+  void progress(uint64_t archiveTotal, uint64_t archivePosition, uint64_t fileSize,
+                uint64_t fileWritten) override;
+  void pumpOne() override;
+  bool stopRequested() override;
+  bool askPassword(int purpose, const char* fileName, char* password, int capacity) override;
+  bool askNextVolume(char* volumeName) override;
+  int askReplace(char* name, uint32_t newSize, uint32_t newDosTime) override;
   bool retryWrite(const char* text) override;
-  void finishAndWait() override {}
+  void finishAndWait() override;
 };
