@@ -10,6 +10,7 @@
 #include "app/installer.h"
 #include "app/main_window.h"
 #include "app/script_host_win32.h"
+#include "app/string_table_source.h"
 #include "app/stub_front_end.h"
 #include "app/system_library.h"
 #include "archive/encodings.h"
@@ -19,21 +20,11 @@
 #include "common/strings.h"
 #include "crypt/crc32.h"
 #include "frontend/main_window_rules.h"
-#include "frontend/message_table.h"
 #include "frontend/sfx_script.h"
 #include "frontend/switch_tail.h"
 #include "res/resource_ids.h"
 
 namespace {
-
-// The English texts until the string table's source is in place.
-class BuiltInMessages : public MessageSource {
- public:
-  void loadString(int id, char* buffer, int capacity) override {
-    buffer[0] = 0;
-    appendTextMax(buffer, builtInMessage(id), capacity);
-  }
-};
 
 typedef BOOL(WINAPI* InitControlsFunction)(const INITCOMMONCONTROLSEX*);
 
@@ -96,11 +87,7 @@ int sfxMain() {
   HMODULE richEdit20 = loadSystemLibrary("riched20.dll");
   initCommonControlClasses();
 
-  BuiltInMessages builtInMessages;
-  MessageTable messages;
-  messages.setSource(&builtInMessages);
-  messages.load(s.modulePath, FindResourceA(app.instance, "RTL", MAKEINTRESOURCEA(5)) != nullptr);
-  app.messages = &messages;
+  app.messages = loadInstallerMessages(s.modulePath);
 
   {
     HtmlView textView;
@@ -134,7 +121,6 @@ int sfxMain() {
 
   if (errorState().code() == kExitSuccess && s.cancelState != 0) errorState().setCode(kExitUserBreak);
   s.cancelState = 2;
-  app.messages = nullptr;
   setFrontEnd(nullptr);
   ExitProcess(static_cast<UINT>(errorState().code()));
 }
