@@ -3,7 +3,7 @@
 # (a test certificate made here) still finds its archive: the signature
 # goes after the archive, and the marker scan and the block walk stop
 # before it. vok l, t and x read the signed file, and the stub under Wine
-# reads its script from it.
+# installs from it.
 # Arguments: the win64 build folder, the source folder.
 set -e
 build="$1"
@@ -63,25 +63,16 @@ status=0
 diff -r "$work/app" "$work/out/app" || status=$?
 check "extracted tree equals the packed one" "$status" 0
 
-# The stub reads the script from the signed file's archive.
+# The stub installs from the signed file's archive: with /s and no error it
+# shows no window (Wine still needs a display) and extracts every file, so
+# it did reach the archive in front of the signature.
 status=0
 mkdir -p "$work/run"
-(cd "$work/run" && timeout 120 sh "$source/scripts/wine-run" "$work/signed.exe" /s) || status=$?
+(cd "$work/run" && timeout 120 xvfb-run -a sh "$source/scripts/wine-run" "$work/signed.exe" /s) >/dev/null 2>&1 ||
+  status=$?
 check "the signed installer runs under Wine" "$status" 0
-
-# The bare stub also ends with 0; a signed installer whose script bytes
-# are damaged ends with 3 (data CRC), so the stub did reach the archive
-# in front of the signature.
-python3 - "$work/signed.exe" "$work/damaged.exe" <<'PY'
-import sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-at = data.rfind(b'e2e check of a signed installer')
-assert at > 0
-data[at] ^= 0x20
-open(sys.argv[2], 'wb').write(data)
-PY
 status=0
-(cd "$work/run" && timeout 120 sh "$source/scripts/wine-run" "$work/damaged.exe" /s) || status=$?
-check "the stub reads the archive of a signed installer (damaged script: 3)" "$status" 3
+diff -r "$work/app" "$work/run/app" || status=$?
+check "the signed installer installed the packed tree" "$status" 0
 
 [ "$failures" -eq 0 ]
