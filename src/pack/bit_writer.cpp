@@ -1,22 +1,26 @@
 #include "pack/bit_writer.h"
 
 void BitWriter::write(uint32_t value, int count) {
-  // Whole bytes at a time once aligned; the rest bit by bit.
-  while (count >= 8 && (bitCount_ & 7) == 0) {
+  if (count <= 0) return;
+  // The whole field at once: top up the open byte, then whole bytes, then
+  // the rest into a new open byte (its low bits stay zero until written).
+  uint32_t field = count >= 32 ? value : value & ((uint32_t(1) << count) - 1);
+  int used = int(bitCount_ & 7);
+  bitCount_ += uint64_t(count);
+  if (used != 0) {
+    int room = 8 - used;
+    if (count <= room) {
+      bytes_.back() |= uint8_t(field << (room - count));
+      return;
+    }
+    count -= room;
+    bytes_.back() |= uint8_t(field >> count);
+  }
+  while (count >= 8) {
     count -= 8;
-    bytes_.push_back(uint8_t(value >> count));
-    bitCount_ += 8;
+    bytes_.push_back(uint8_t(field >> count));
   }
-  if (count > 0) writeSlow(value, count);
-}
-
-void BitWriter::writeSlow(uint32_t value, int count) {
-  for (int i = count - 1; i >= 0; i--) {
-    int bitInByte = int(bitCount_ & 7);
-    if (bitInByte == 0) bytes_.push_back(0);
-    if ((value >> i) & 1) bytes_.back() |= uint8_t(0x80 >> bitInByte);
-    bitCount_++;
-  }
+  if (count > 0) bytes_.push_back(uint8_t(field << (8 - count)));
 }
 
 void BitWriter::alignToByte() { bitCount_ = (bitCount_ + 7) & ~uint64_t(7); }

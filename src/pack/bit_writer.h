@@ -19,8 +19,6 @@ class BitWriter {
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:
-  void writeSlow(uint32_t value, int count);
-
   std::vector<uint8_t> bytes_;
   uint64_t bitCount_ = 0;
 };

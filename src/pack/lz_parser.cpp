@@ -21,7 +21,8 @@ void LzParser::parse(uint32_t start, uint32_t end, LzDistanceState& state, LzPri
   else parseLazy(start, end, state, prices, out);
 }
 
-LzParser::Choice LzParser::bestAt(uint32_t pos, uint32_t end, const LzDistanceState& state, const LzPrices& prices) {
+LzParser::Choice LzParser::bestAt(uint32_t pos, uint32_t end, const LzDistanceState& state, const LzPrices& prices,
+                                  int depth) {
   Choice best = {literalToken(), 0};
   if (end - pos < 2) return best;
   for (int i = 0; i < 4; i++) {
@@ -37,7 +38,7 @@ LzParser::Choice LzParser::bestAt(uint32_t pos, uint32_t end, const LzDistanceSt
     }
   }
   if (best.token.length < settings_.niceLength) {
-    LzMatch m = finder_->longest(pos, end, settings_.depth, settings_.niceLength);
+    LzMatch m = finder_->longest(pos, end, depth, settings_.niceLength, settings_.chainReach);
     if (m.length != 0) {
       int32_t gain = int32_t(m.length) * kLiteralBits - int32_t(prices.match(m.length, m.distance));
       if (gain > best.gain) best = {{m.length, m.distance, kTokenMatch, 0}, gain};
@@ -70,16 +71,18 @@ void LzParser::parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, L
     uint32_t segmentEnd = std::min(end, pos + settings_.segmentBytes);
     while (pos < segmentEnd) {
       insertUpTo(pos);
-      Choice current = knownAt == pos ? known : bestAt(pos, end, state, prices);
+      Choice current = knownAt == pos ? known : bestAt(pos, end, state, prices, settings_.depth);
       knownAt = kInfinite;
-      if (current.token.kind != kTokenLiteral && settings_.lazy > 0 && current.token.length < settings_.niceLength) {
+      if (current.token.kind != kTokenLiteral && settings_.lazy > 0 && current.token.length < settings_.niceLength &&
+          current.token.length < settings_.lazyLength) {
         // One literal now and a better token after it?
+        int depth = current.token.length >= settings_.goodLength ? std::max(1, settings_.depth / 4) : settings_.depth;
         insertUpTo(pos + 1);
-        Choice next = bestAt(pos + 1, end, state, prices);
+        Choice next = bestAt(pos + 1, end, state, prices, depth);
         bool later = next.gain > current.gain;
         if (!later && settings_.lazy > 1 && pos + 2 < end) {
           insertUpTo(pos + 2);
-          Choice after = bestAt(pos + 2, end, state, prices);
+          Choice after = bestAt(pos + 2, end, state, prices, depth);
           later = after.gain > current.gain + kLiteralBits;
         }
         if (later) {

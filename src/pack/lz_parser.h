@@ -19,6 +19,14 @@ struct LzParseSettings {
   int depth = 16;
   // A match this long is taken without looking further.
   uint32_t niceLength = 64;
+  // Once a match this long is in hand, a quarter of `depth` is searched
+  // for the look-ahead: a better one is rarely found there.
+  uint32_t goodLength = 0xFFFFFFFF;
+  // Matches of at least this length are taken without looking ahead.
+  uint32_t lazyLength = 0xFFFFFFFF;
+  // Hash chains are followed only this far back; the newest candidate and
+  // the recent distances reach the whole window anyway.
+  uint32_t chainReach = kLzWindowSize;
   // Greedy (0), or look one (1) or two (2) positions ahead before a match.
   int lazy = 1;
   // Optimal parsing over binary trees; `passes` prices per chunk.
@@ -53,7 +61,7 @@ class LzParser {
     LzToken token;
     int32_t gain;  // bits saved against literals
   };
-  Choice bestAt(uint32_t pos, uint32_t end, const LzDistanceState& state, const LzPrices& prices);
+  Choice bestAt(uint32_t pos, uint32_t end, const LzDistanceState& state, const LzPrices& prices, int depth);
   void parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices, std::vector<LzSegment>& out);
   void parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices,
                     std::vector<LzSegment>& out);

@@ -95,7 +95,7 @@ void MatchFinder::insert(uint32_t pos, uint32_t limit) {
   head_[h] = here;
 }
 
-LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength) const {
+LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength, uint32_t reach) const {
   LzMatch best = {0, 0};
   if (pos + 4 > limit) return best;
   const uint8_t* cur = history_.data() + pos;
@@ -116,7 +116,7 @@ LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t n
       }
     }
     uint32_t next = links_[candidate & kWindowMask];
-    if (next == kNone || next >= candidate) break;
+    if (next == kNone || next >= candidate || here - next > reach) break;
     candidate = next;
   }
   if (best.length < 4) {

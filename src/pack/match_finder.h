@@ -36,9 +36,13 @@ class MatchFinder {
 
   // Hash chains: enters position `pos` (pos + 3 <= limit), and finds the
   // longest earlier match of at least 3 bytes within `limit`, trying at most
-  // `depth` candidates. Length 0 when there is none.
+  // `depth` candidates. The newest candidate is tried at any distance; the
+  // chain is followed only while candidates lie within `reach` (far links
+  // and far bytes are cache misses, the cost of the fast levels). Length 0
+  // when there is none.
   void insert(uint32_t pos, uint32_t limit);
-  LzMatch longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength) const;
+  LzMatch longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength,
+                  uint32_t reach = kLzWindowSize) const;
 
   // Binary trees: enters `pos` and lists the matches of increasing length
   // (each the nearest of its length) into `out`, which must have room for
