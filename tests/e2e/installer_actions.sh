@@ -3,7 +3,8 @@
 # script's actions: Presetup before the extraction (waited for), Delete,
 # a shortcut in the programs menu, the remembered destination in the
 # registry, Setup with the installer's switches; and a TempMode run whose
-# Setup is waited for before the temporary folder is removed. The stand-in
+# Setup is waited for before the temporary folder is removed, and one whose
+# question is answered No (exit code 255, nothing run). The stand-in
 # program vok_record_command writes what it was given to a file.
 # Arguments: the win64 build folder, the source folder.
 set -e
@@ -162,5 +163,32 @@ esac
 unix_folder="$user_folder/Temp/$(basename "$(printf '%s' "$folder" | tr '\\' '/')")"
 [ -n "$folder" ] && [ ! -e "$unix_folder" ] && ok "TempMode: the temporary folder was removed" ||
   bad "TempMode: $unix_folder still there"
+
+# TempMode with a question answered No: the installer ends as cancelled
+# (255) without extracting or starting Setup.
+printf 'TempMode=Install the demo?@Vok question %s\nSetup=setup.exe\n' "$$" >"$work/ask-script.txt"
+pack "$work/ask.exe" "$work/ask-script.txt" "$work/temp-app"
+VOK_RECORD_FILE="$(windows_path "$work/ask-record.txt")"
+export VOK_RECORD_FILE
+cat >"$work/answer-no.sh" <<ANSWER
+sh "$source/scripts/wine-run" "$work/ask.exe" &
+installer=\$!
+window=""
+i=0
+while [ -z "\$window" ] && [ \$i -lt 120 ]; do
+  window="\$(xdotool search --onlyvisible --name "^Vok question $$\$" 2>/dev/null | head -n 1)"
+  sleep 0.5
+  i=\$((i + 1))
+done
+# No window manager: the key goes to the message box directly.
+[ -n "\$window" ] && xdotool key --window "\$window" alt+n
+status=0
+wait \$installer || status=\$?
+echo "\$status" >"$work/ask-status.txt"
+ANSWER
+timeout 120 xvfb-run -a sh "$work/answer-no.sh" >/dev/null 2>&1 || true
+status="$(cat "$work/ask-status.txt" 2>/dev/null || echo none)"
+[ "$status" = 255 ] && ok "TempMode question answered No: exit code 255" || bad "TempMode question: exit code $status"
+[ ! -e "$work/ask-record.txt" ] && ok "TempMode question answered No: no Setup" || bad "Setup ran after No"
 
 [ "$failures" -eq 0 ]
