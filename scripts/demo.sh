@@ -85,7 +85,11 @@ else
   echo "Setup program: no note"
 fi
 shortcut=$(find "$VOK_WINEPREFIX"/drive_c/users/*/Desktop -name 'readme.txt.lnk' 2>/dev/null | head -1)
-echo "desktop shortcut: ${shortcut:+${shortcut#"$VOK_WINEPREFIX/"}}${shortcut:-none}"
+if [ -n "$shortcut" ]; then
+  echo "desktop shortcut: ${shortcut#"$VOK_WINEPREFIX/"}"
+else
+  echo "desktop shortcut: none"
+fi
 
 echo
 echo "== demo-setup.exe with its window"

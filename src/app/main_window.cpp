@@ -154,6 +154,15 @@ BOOL initialise(HWND window) {
     case kNoAutoStart:
       break;
   }
+  // Where the text pane shows the text itself (no HTML view over it) it
+  // would be the first control to take the focus, and the dialog manager
+  // would then select all of its text and scroll to its end: the focus goes
+  // to the next control instead.
+  HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
+  if (first != nullptr && first == textPane()) {
+    SetFocus(GetNextDlgTabItem(window, first, FALSE));
+    return FALSE;
+  }
   return TRUE;
 }
 
