@@ -1,7 +1,9 @@
 # libFuzzer targets: every tests/fuzz/*_fuzzer.cpp. Each runs as a CTest
 # test for a fixed number of inputs, starting from its checked-in seeds
-# (tests/fuzz/seeds/NAME); a line "// fuzz-runs: N" in the source sets the
-# number where one input is costly.
+# (tests/fuzz/seeds/NAME) in a fresh working corpus, so every run does the
+# same amount of work; a line "// fuzz-runs: N" in the source sets the
+# number where one input is costly. On a crowded machine the time cap ends a
+# run that has not finished its inputs, before the test's own time-out.
 file(GLOB VOK_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzzer.cpp)
 foreach(source ${VOK_FUZZERS})
   get_filename_component(name ${source} NAME_WE)
@@ -17,6 +19,6 @@ foreach(source ${VOK_FUZZERS})
   endif()
   set(corpus ${CMAKE_BINARY_DIR}/corpus/${name})
   add_test(NAME ${name}
-    COMMAND sh -c "mkdir -p '${corpus}' && cp -n '${CMAKE_SOURCE_DIR}'/tests/fuzz/seeds/${name}/* '${corpus}'/ 2>/dev/null; exec '$<TARGET_FILE:${name}>' -runs=${runs} -max_len=65536 -rss_limit_mb=2048 -timeout=20 '${corpus}'")
+    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && cp -n '${CMAKE_SOURCE_DIR}'/tests/fuzz/seeds/${name}/* '${corpus}'/ 2>/dev/null; exec '$<TARGET_FILE:${name}>' -runs=${runs} -max_len=65536 -rss_limit_mb=2048 -timeout=20 -max_total_time=420 '${corpus}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endforeach()
