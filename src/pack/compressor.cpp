@@ -18,16 +18,17 @@ int clampLevel(int level) { return std::max(0, std::min(level, 5)); }
 // followed only 64 KB back (far links and far bytes are cache misses; the
 // newest candidate and the recent distances still reach the whole window),
 // greedy or one step of lazy matching, cut short once a match is long. On
-// text, level 3 packs about 1.5 times as fast as with chains over the whole
-// window and 3% larger. Level 4 searches longer; level 5 parses optimally
-// over binary trees (about 1-2 MB/s).
+// text, level 3 packs about twice as fast as with eight candidates over the
+// whole window and 6% larger, still a fifth smaller than deflate. Level 4
+// searches longer; level 5 parses optimally over binary trees (about 1-2
+// MB/s).
 void levelSettings(int level, MatchFinderKind& finder, LzParseSettings& parse) {
   finder = MatchFinderKind::kHashChain;
   if (level <= 3) parse.chainReach = 1 << 16;
   switch (level) {
     case 1: parse.depth = 2; parse.niceLength = 16; parse.lazy = 0; break;
-    case 2: parse.depth = 6; parse.niceLength = 32; parse.lazy = 1; parse.goodLength = 8; parse.lazyLength = 16; break;
-    case 3: parse.depth = 8; parse.niceLength = 32; parse.lazy = 1; parse.goodLength = 8; parse.lazyLength = 16; break;
+    case 2: parse.depth = 3; parse.niceLength = 16; parse.lazy = 1; parse.goodLength = 4; parse.lazyLength = 8; break;
+    case 3: parse.depth = 4; parse.niceLength = 24; parse.lazy = 1; parse.goodLength = 4; parse.lazyLength = 8; break;
     case 4: parse.depth = 32; parse.niceLength = 128; parse.lazy = 2; break;
     default:
       finder = MatchFinderKind::kBinaryTree;

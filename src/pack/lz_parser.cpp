@@ -38,7 +38,7 @@ LzParser::Choice LzParser::bestAt(uint32_t pos, uint32_t end, const LzDistanceSt
     }
   }
   if (best.token.length < settings_.niceLength) {
-    LzMatch m = finder_->longest(pos, end, depth, settings_.niceLength, settings_.chainReach);
+    LzMatch m = finder_->longest(pos, end, depth, settings_.niceLength);
     if (m.length != 0) {
       int32_t gain = int32_t(m.length) * kLiteralBits - int32_t(prices.match(m.length, m.distance));
       if (gain > best.gain) best = {{m.length, m.distance, kTokenMatch, 0}, gain};

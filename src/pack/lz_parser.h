@@ -24,8 +24,9 @@ struct LzParseSettings {
   uint32_t goodLength = 0xFFFFFFFF;
   // Matches of at least this length are taken without looking ahead.
   uint32_t lazyLength = 0xFFFFFFFF;
-  // Hash chains are followed only this far back; the newest candidate and
-  // the recent distances reach the whole window anyway.
+  // Hash chains are followed only this far back (the match finder is made
+  // with it); the newest candidate and the recent distances reach the whole
+  // window anyway.
   uint32_t chainReach = kLzWindowSize;
   // Greedy (0), or look one (1) or two (2) positions ahead before a match.
   int lazy = 1;

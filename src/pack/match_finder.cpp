@@ -27,13 +27,21 @@ inline uint32_t hash4(const uint8_t* p, int bits) { return (read32(p) * 26544357
 
 }  // namespace
 
-MatchFinder::MatchFinder(MatchFinderKind kind) : kind_(kind) { rebase(); }
+MatchFinder::MatchFinder(MatchFinderKind kind, uint32_t chainReach)
+    : kind_(kind), chainReach_(std::max<uint32_t>(1, std::min(chainReach, kLzWindowSize))) {
+  // A chain followed only `chainReach` back needs the links of that many
+  // positions: a ring of twice that (a power of two) keeps them cached.
+  uint32_t ring = 1;
+  while (ring < 2 * chainReach_ && ring < kLzWindowSize) ring <<= 1;
+  chainMask_ = ring - 1;
+  rebase();
+}
 
 void MatchFinder::rebase() {
   base_ = 0;
   if (kind_ == MatchFinderKind::kHashChain) {
     head_.assign(size_t(1) << kChainHashBits, kNone);
-    links_.assign(kLzWindowSize, kNone);
+    links_.assign(size_t(chainMask_) + 1, kNone);
   } else {
     head_.assign(size_t(1) << kTreeHashBits, kNone);
     links_.assign(size_t(2) * kLzWindowSize, kNone);
@@ -91,11 +99,11 @@ void MatchFinder::insert(uint32_t pos, uint32_t limit) {
   uint32_t here = pos + base_;
   head3_[hash3(history_.data() + pos, kHash3Bits)] = here;
   uint32_t h = hash4(history_.data() + pos, kChainHashBits);
-  links_[here & kWindowMask] = head_[h];
+  links_[here & chainMask_] = head_[h];
   head_[h] = here;
 }
 
-LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength, uint32_t reach) const {
+LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength) const {
   LzMatch best = {0, 0};
   if (pos + 4 > limit) return best;
   const uint8_t* cur = history_.data() + pos;
@@ -115,8 +123,10 @@ LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t n
         if (n >= niceLength || n >= room) break;
       }
     }
-    uint32_t next = links_[candidate & kWindowMask];
-    if (next == kNone || next >= candidate || here - next > reach) break;
+    // A candidate beyond the reach may have lost its link slot in the ring:
+    // whatever the slot holds then is too far (or not older) and ends the walk.
+    uint32_t next = links_[candidate & chainMask_];
+    if (next == kNone || next >= candidate || here - next > chainReach_) break;
     candidate = next;
   }
   if (best.length < 4) {

@@ -23,7 +23,8 @@ enum class MatchFinderKind { kHashChain, kBinaryTree };
 
 class MatchFinder {
  public:
-  explicit MatchFinder(MatchFinderKind kind);
+  // Hash chains are followed only `chainReach` bytes back (see longest).
+  explicit MatchFinder(MatchFinderKind kind, uint32_t chainReach = kLzWindowSize);
 
   // Forgets every byte (a non-solid file starts).
   void reset();
@@ -37,12 +38,11 @@ class MatchFinder {
   // Hash chains: enters position `pos` (pos + 3 <= limit), and finds the
   // longest earlier match of at least 3 bytes within `limit`, trying at most
   // `depth` candidates. The newest candidate is tried at any distance; the
-  // chain is followed only while candidates lie within `reach` (far links
-  // and far bytes are cache misses, the cost of the fast levels). Length 0
-  // when there is none.
+  // chain is followed only while candidates lie within the chain reach (far
+  // links and far bytes are cache misses, the cost of the fast levels).
+  // Length 0 when there is none.
   void insert(uint32_t pos, uint32_t limit);
-  LzMatch longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength,
-                  uint32_t reach = kLzWindowSize) const;
+  LzMatch longest(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength) const;
 
   // Binary trees: enters `pos` and lists the matches of increasing length
   // (each the nearest of its length) into `out`, which must have room for
@@ -90,10 +90,12 @@ class MatchFinder {
   int treeSearch(uint32_t pos, uint32_t limit, int depth, uint32_t niceLength, LzMatch* out);
 
   MatchFinderKind kind_;
+  uint32_t chainReach_;
+  uint32_t chainMask_;  // hash chains: the link ring's size - 1
   std::vector<uint8_t> history_;
   uint32_t base_ = 0;  // table value of history offset 0
   std::vector<uint32_t> head_;   // hash -> newest position
-  std::vector<uint32_t> links_;  // chains: one per window slot; trees: two
+  std::vector<uint32_t> links_;  // chains: one per ring slot; trees: two per window slot
   std::vector<uint32_t> head3_;  // trees: newest position per 3-byte hash
   std::vector<uint32_t> pairs_;  // newest position + 1 of each 2-byte value
 };

@@ -23,7 +23,7 @@ const uint64_t kX86Reach = 0x1000000;
 }  // namespace
 
 PackStream::PackStream(MatchFinderKind finder, const LzParseSettings& parse)
-    : finder_(finder), parser_(&finder_, parse) {}
+    : finder_(finder, parse.chainReach), parser_(&finder_, parse) {}
 
 PackStream::~PackStream() {}
 

@@ -36,11 +36,11 @@ TEST(MatchFinderChains, ReachLimitsTheChainButNotTheNewestCandidate) {
       std::copy(pattern.begin(), pattern.begin() + 8, data.begin() + (kAt - c.nearDistance));
       data[kAt - c.nearDistance + 8] = uint8_t(pattern[8] ^ 0xFF);
     }
-    MatchFinder finder(MatchFinderKind::kHashChain);
+    MatchFinder finder(MatchFinderKind::kHashChain, c.reach);
     uint32_t start = finder.append(data.data(), data.size());
     uint32_t end = start + uint32_t(data.size());
     for (uint32_t p = start; p < start + kAt; p++) finder.insert(p, end);
-    LzMatch m = finder.longest(start + kAt, end, 8, 258, c.reach);
+    LzMatch m = finder.longest(start + kAt, end, 8, 258);
     EXPECT_EQ(m.length, c.length) << c.name;
     EXPECT_EQ(m.distance, c.distance) << c.name;
   }
