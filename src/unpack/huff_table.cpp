@@ -30,17 +30,19 @@ void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
   }
   table.symbolCount = count;
 
-  // The comparison search is monotonic in the input, so when both ends of a
-  // prefix's range of inputs pick the same length, every input in between
-  // does too. A length of at most kQuickBits then covers whole prefix
-  // ranges: limit[L-1] is a multiple of 2^(16-L) (unclamped, because the
-  // input is not below it), so the slot depends on the prefix alone.
+  // The comparison search is monotonic in the input: walking the prefixes
+  // upward, the length picked for a prefix's first input only grows. When
+  // the prefix's last input stays below that length's limit, every input of
+  // the prefix picks the same length; a length of at most kQuickBits then
+  // also fixes the slot (limit[L-1] is a multiple of 2^(16-L), unclamped
+  // because the input is not below it), so the prefix alone decides.
   const int restBits = 16 - kQuickBits;
+  int length = 1;
   for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
     uint32_t first = prefix << restBits;
-    uint32_t last = first | ((1u << restBits) - 1);
-    int length = codeLengthOf(table, first);
-    if (length > kQuickBits || length != codeLengthOf(table, last)) {
+    while (length <= kQuickBits && first >= table.limit[length]) length++;
+    uint32_t last = (first | ((1u << restBits) - 1)) & 0xFFFE;
+    if (length > kQuickBits || last >= table.limit[length]) {
       table.quick[prefix] = 0;
       continue;
     }
@@ -67,10 +69,4 @@ int codeLengthOf(const HuffTable& table, uint32_t bits) {
   }
   if (value < table.limit[14]) return value < table.limit[13] ? 13 : 14;
   return 15;
-}
-
-uint32_t decodeLongSymbol(BitReader& input, const HuffTable& table, uint32_t bits) {
-  int length = codeLengthOf(table, bits);
-  input.skip(length);
-  return symbolOf(table, bits, length);
 }

@@ -46,14 +46,21 @@ inline uint32_t symbolOf(const HuffTable& table, uint32_t bits, int length) {
 }
 
 // Reads one code and returns its symbol. Needs the reader's usual margin.
-// The quick lookup is inline; longer codes take the search.
-uint32_t decodeLongSymbol(BitReader& input, const HuffTable& table, uint32_t bits);
-inline uint32_t decodeSymbol(BitReader& input, const HuffTable& table) {
+// The quick lookup is inline; longer codes take the comparison search.
+inline uint32_t decodeSymbol(BitCursor& input, const HuffTable& table) {
   uint32_t bits = input.peek16();
   uint32_t entry = table.quick[bits >> (16 - kQuickBits)];
   if (entry != 0) {
-    input.skip(int(entry >> 16));
+    input.skip(entry >> 16);
     return entry & 0xFFFF;
   }
-  return decodeLongSymbol(input, table, bits);
+  int length = codeLengthOf(table, bits);
+  input.skip(uint32_t(length));
+  return symbolOf(table, bits, length);
+}
+inline uint32_t decodeSymbol(BitReader& input, const HuffTable& table) {
+  BitCursor position = input.cursor();
+  uint32_t symbol = decodeSymbol(position, table);
+  input.setCursor(position);
+  return symbol;
 }

@@ -7,7 +7,6 @@
 LzDecoder::LzDecoder(UnpackIO* io)
     : destSize(0),
       io_(io),
-      ppmInput(&input),
       haveTables(false),
       blockKind(kBlockKindLz),
       prevLowDist(0),
@@ -75,7 +74,7 @@ void LzDecoder::unpackFile(int version, bool solid) {
       flush();
       if (written > destSize) return;
     }
-    bool more = blockKind == kBlockKindPpm ? decodePpmItem() : decodeLzItem();
+    bool more = blockKind == kBlockKindPpm ? decodePpmItems() : decodeLzItems();
     if (!more) break;
   }
   flush();

@@ -14,7 +14,6 @@
 #include "unpack/filter_vm.h"
 #include "unpack/filters.h"
 #include "unpack/huff_table.h"
-#include "unpack/lz_ppm_input.h"
 #include "unpack/ppmd_decoder.h"
 
 class UnpackIO;
@@ -62,17 +61,25 @@ class LzDecoder {
   bool readLengthCodes(uint8_t* lengths);
   bool blockEnd();
 
-  // One item of an LZ block (lz_symbols.cpp); false ends the file.
-  bool decodeLzItem();
-  void longMatch(uint32_t slot);
-  void oldDistanceMatch(uint32_t index);
-  void shortDistanceMatch(uint32_t index);
+  // Items of an LZ block (lz_symbols.cpp): at least one, and more while
+  // the input margin and the room before unwritten output last; false ends
+  // the file.
+  bool decodeLzItems();
+  // Copies a match to `position` (flushing first when it would reach
+  // unwritten output) and returns the position after it, not masked.
+  uint32_t copyMatchAt(uint32_t position, uint32_t length, uint32_t distance);
+  uint32_t copyMatchAtEdge(uint32_t position, uint32_t length, uint32_t distance);
   void copyMatch(uint32_t length, uint32_t distance);
   void pushDistance(uint32_t distance);
 
   // PPMd blocks (lz_ppm.cpp).
   bool startPpmBlock();
-  bool decodePpmItem();
+  // Items of a PPMd block: literals while the input margin and the room
+  // before unwritten output last, or one escape sequence; false ends the
+  // file.
+  bool decodePpmItems();
+  // What follows the escape symbol.
+  bool decodePpmEscape();
   int nextPpmSymbol() { return ppm.decodePpmSymbol(); }
 
   // Filter records (lz_filters.cpp).
@@ -94,12 +101,9 @@ class LzDecoder {
   void flush();
   void writeWindow(uint32_t from, uint32_t to);
   void writeOutput(const uint8_t* data, uint32_t size);
-  // Flushes first when a copy of `length` bytes would reach unwritten data.
-  void makeRoom(uint32_t length);
 
   UnpackIO* io_;
   BitReader input;
-  LzPpmInput ppmInput;
   PpmDecoder ppm;
   FilterState filterState;
   FilterVm vm;

@@ -27,11 +27,3 @@ void LzDecoder::writeOutput(const uint8_t* data, uint32_t size) {
   }
   written += size;
 }
-
-// The periodic flush keeps at least kFlushMargin bytes free before each
-// item, enough for any LZ match but one: a 260-byte match into exactly 260
-// free bytes would make unpPos meet flushedPos, and the whole window would
-// then look written. PPMd matches reach 287 bytes. Such copies flush first.
-void LzDecoder::makeRoom(uint32_t length) {
-  if (flushedPos != unpPos && ((flushedPos - unpPos) & kWindowMask) <= length) flush();
-}

@@ -14,15 +14,32 @@ const int kEscapeRunMatch = 5;
 
 // The header bytes start at the byte-aligned position; the range decoder
 // then keeps taking bytes from there.
-bool LzDecoder::startPpmBlock() { return ppm.startBlock(ppmInput, ppmEscape); }
+bool LzDecoder::startPpmBlock() { return ppm.startBlock(input, ppmEscape); }
 
-bool LzDecoder::decodePpmItem() {
-  int symbol = nextPpmSymbol();
-  if (symbol < 0) return false;
-  if (symbol != ppmEscape) {
-    window[unpPos++] = uint8_t(symbol);
-    return true;
+bool LzDecoder::decodePpmItems() {
+  uint8_t* const out = window;
+  uint32_t position = unpPos;
+  for (;;) {
+    int symbol = nextPpmSymbol();
+    if (symbol < 0) {
+      unpPos = position;
+      return false;
+    }
+    if (symbol == ppmEscape) {
+      unpPos = position;
+      return decodePpmEscape();
+    }
+    out[position] = uint8_t(symbol);
+    // What the main loop would check before the next item.
+    position = (position + 1) & kWindowMask;
+    if (input.bytePos > input.readBorder) break;
+    if (flushedPos != position && ((flushedPos - position) & kWindowMask) < kFlushMargin) break;
   }
+  unpPos = position;
+  return true;
+}
+
+bool LzDecoder::decodePpmEscape() {
   int code = nextPpmSymbol();
   switch (code) {
     case -1:

@@ -1,5 +1,10 @@
-// One item of an LZ block: a literal, a match, or a control symbol.
+// The items of an LZ block: literals, matches and control symbols. The hot
+// loop keeps the reader's position and the window position in locals and
+// decodes item after item until the input margin or the free room before
+// unwritten output runs short; the main loop then refills or flushes and
+// comes back, exactly as if it had run once per item.
 #include "unpack/lz_codes.h"
+#include "unpack/lz_copy.h"
 #include "unpack/lz_decoder.h"
 
 namespace {
@@ -13,92 +18,128 @@ const uint32_t kSymbolLongMatch = 271;      // ..298
 // Low-distance symbol that reuses the previous low 4 bits for 16 matches.
 const uint32_t kLowDistRepeatSymbol = 16;
 const int kLowDistRepeatCount = 15;
+// Copies whose ranges both start below this never reach the window end.
+const uint32_t kStraightLimit = kWindowSize - kMaxCopyLength;
 }  // namespace
 
-bool LzDecoder::decodeLzItem() {
-  uint32_t symbol = decodeSymbol(input, mainTable);
-  if (symbol < 256) {
-    window[unpPos++] = uint8_t(symbol);
-    return true;
+// Inline: it runs for every match of the hot loop below.
+inline uint32_t LzDecoder::copyMatchAt(uint32_t position, uint32_t length, uint32_t distance) {
+  // The periodic flush leaves room for any LZ match but one: a 260-byte
+  // match into exactly 260 free bytes would make the position meet
+  // flushedPos, and the whole window would then look written. PPMd matches
+  // reach 287 bytes. Such copies flush first.
+  uint32_t from = (position - distance) & kWindowMask;
+  if (from < kStraightLimit && position < kStraightLimit &&
+      (flushedPos == position || ((flushedPos - position) & kWindowMask) > length)) {
+    lzcopy::copyStraight(window, position, from, length);
+    return position + length;
   }
-  if (symbol >= kSymbolLongMatch) {
-    longMatch(symbol - kSymbolLongMatch);
-    return true;
-  }
-  if (symbol >= kSymbolShortDistance) {
-    shortDistanceMatch(symbol - kSymbolShortDistance);
-    return true;
-  }
-  if (symbol >= kSymbolOldDistance) {
-    oldDistanceMatch(symbol - kSymbolOldDistance);
-    return true;
-  }
-  if (symbol == kSymbolRepeat) {
-    if (repeatLength != 0) copyMatch(repeatLength, repeatDist);
-    return true;
-  }
-  if (symbol == kSymbolFilter) return readFilterFromBits();
-  return blockEnd();  // kSymbolEndOfBlock
+  return copyMatchAtEdge(position, length, distance);
 }
 
-void LzDecoder::longMatch(uint32_t slot) {
-  uint32_t length = kLengthBase[slot] + 3;
-  if (kLengthBits[slot] != 0) length += input.readBits(kLengthBits[slot]);
+// The rare copies: ones that flush first, and ones that reach the window end.
+uint32_t LzDecoder::copyMatchAtEdge(uint32_t position, uint32_t length, uint32_t distance) {
+  if (flushedPos != position && ((flushedPos - position) & kWindowMask) <= length) {
+    unpPos = position;
+    flush();
+  }
+  uint32_t from = (position - distance) & kWindowMask;
+  if (from < kStraightLimit && position < kStraightLimit) {
+    lzcopy::copyStraight(window, position, from, length);
+    return position + length;
+  }
+  for (uint32_t i = 0; i < length; i++) {
+    window[position] = window[from];
+    position = (position + 1) & kWindowMask;
+    from = (from + 1) & kWindowMask;
+  }
+  return position;
+}
 
-  uint32_t distSlot = decodeSymbol(input, distTable);
-  uint32_t distance = distanceBase[distSlot] + 1;
-  int bits = distanceBits[distSlot];
-  if (bits > 0) {
-    if (distSlot <= 9) {
-      distance += input.readBits(bits);
-    } else {
-      // Slots from 10 on have at least 4 extra bits; the low 4 come from
-      // the low-distance table.
-      if (bits > 4) distance += input.readBits(bits - 4) << 4;
-      if (lowDistRepeat > 0) {
-        lowDistRepeat--;
-        distance += prevLowDist;
+void LzDecoder::copyMatch(uint32_t length, uint32_t distance) { unpPos = copyMatchAt(unpPos, length, distance); }
+
+bool LzDecoder::decodeLzItems() {
+  BitCursor in = input.cursor();
+  const int32_t readBorder = input.readBorder;
+  uint8_t* const out = window;
+  uint32_t position = unpPos;
+  for (;;) {
+    uint32_t symbol = decodeSymbol(in, mainTable);
+    if (symbol < 256) {
+      out[position++] = uint8_t(symbol);
+    } else if (symbol >= kSymbolLongMatch) {
+      uint32_t slot = symbol - kSymbolLongMatch;
+      uint32_t length = kLengthBase[slot] + 3;
+      if (kLengthBits[slot] != 0) length += in.readBits(kLengthBits[slot]);
+
+      uint32_t distSlot = decodeSymbol(in, distTable);
+      uint32_t distance = distanceBase[distSlot] + 1;
+      uint32_t bits = distanceBits[distSlot];
+      if (distSlot <= 9) {
+        if (bits > 0) distance += in.readBits(bits);
       } else {
-        uint32_t low = decodeSymbol(input, lowDistTable);
-        if (low == kLowDistRepeatSymbol) {
-          lowDistRepeat = kLowDistRepeatCount;
+        // Slots from 10 on have at least 4 extra bits; the low 4 come from
+        // the low-distance table.
+        if (bits > 4) distance += in.readBits(bits - 4) << 4;
+        if (lowDistRepeat > 0) {
+          lowDistRepeat--;
           distance += prevLowDist;
         } else {
-          distance += low;
-          prevLowDist = low;
+          uint32_t low = decodeSymbol(in, lowDistTable);
+          if (low == kLowDistRepeatSymbol) {
+            lowDistRepeat = kLowDistRepeatCount;
+            distance += prevLowDist;
+          } else {
+            distance += low;
+            prevLowDist = low;
+          }
         }
       }
+      if (distance >= 0x2000) {
+        length++;
+        if (distance >= 0x40000) length++;
+      }
+      pushDistance(distance);
+      repeatDist = distance;
+      repeatLength = length;
+      position = copyMatchAt(position, length, distance);
+    } else if (symbol >= kSymbolShortDistance) {
+      uint32_t index = symbol - kSymbolShortDistance;
+      uint32_t distance = kShortBase[index] + 1 + in.readBits(kShortBits[index]);
+      pushDistance(distance);
+      repeatDist = distance;
+      repeatLength = 2;
+      position = copyMatchAt(position, 2, distance);
+    } else if (symbol >= kSymbolOldDistance) {
+      uint32_t index = symbol - kSymbolOldDistance;
+      uint32_t distance = recentDist[index];
+      for (uint32_t i = index; i > 0; i--) recentDist[i] = recentDist[i - 1];
+      recentDist[0] = distance;
+
+      uint32_t slot = decodeSymbol(in, repLenTable);
+      uint32_t length = kLengthBase[slot] + 2;
+      if (kLengthBits[slot] != 0) length += in.readBits(kLengthBits[slot]);
+      repeatDist = distance;
+      repeatLength = length;
+      position = copyMatchAt(position, length, distance);
+    } else if (symbol == kSymbolRepeat) {
+      if (repeatLength != 0) position = copyMatchAt(position, repeatLength, repeatDist);
+    } else {
+      // A filter record or the end of the block: both read on through the
+      // reader itself.
+      input.setCursor(in);
+      unpPos = position;
+      return symbol == kSymbolFilter ? readFilterFromBits() : blockEnd();
     }
+
+    // What the main loop would check before the next item.
+    position &= kWindowMask;
+    if (in.bytePos > readBorder) break;
+    if (flushedPos != position && ((flushedPos - position) & kWindowMask) < kFlushMargin) break;
   }
-  if (distance >= 0x2000) {
-    length++;
-    if (distance >= 0x40000) length++;
-  }
-  pushDistance(distance);
-  repeatDist = distance;
-  repeatLength = length;
-  copyMatch(length, distance);
-}
-
-void LzDecoder::oldDistanceMatch(uint32_t index) {
-  uint32_t distance = recentDist[index];
-  for (uint32_t i = index; i > 0; i--) recentDist[i] = recentDist[i - 1];
-  recentDist[0] = distance;
-
-  uint32_t slot = decodeSymbol(input, repLenTable);
-  uint32_t length = kLengthBase[slot] + 2;
-  if (kLengthBits[slot] != 0) length += input.readBits(kLengthBits[slot]);
-  repeatDist = distance;
-  repeatLength = length;
-  copyMatch(length, distance);
-}
-
-void LzDecoder::shortDistanceMatch(uint32_t index) {
-  uint32_t distance = kShortBase[index] + 1 + input.readBits(kShortBits[index]);
-  pushDistance(distance);
-  repeatDist = distance;
-  repeatLength = 2;
-  copyMatch(2, distance);
+  input.setCursor(in);
+  unpPos = position;
+  return true;
 }
 
 void LzDecoder::pushDistance(uint32_t distance) {
@@ -106,23 +147,4 @@ void LzDecoder::pushDistance(uint32_t distance) {
   recentDist[2] = recentDist[1];
   recentDist[1] = recentDist[0];
   recentDist[0] = distance;
-}
-
-void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
-  makeRoom(length);
-  uint32_t from = (unpPos - distance) & kWindowMask;
-  if (from < kWindowSize - kMaxCopyLength && unpPos < kWindowSize - kMaxCopyLength) {
-    // Neither range reaches the window end. Byte by byte: an overlapping
-    // copy (distance < length) repeats the pattern.
-    uint8_t* out = window + unpPos;
-    const uint8_t* in = window + from;
-    for (uint32_t i = 0; i < length; i++) out[i] = in[i];
-    unpPos += length;
-    return;
-  }
-  for (uint32_t i = 0; i < length; i++) {
-    window[unpPos] = window[from];
-    unpPos = (unpPos + 1) & kWindowMask;
-    from = (from + 1) & kWindowMask;
-  }
 }

@@ -1,5 +1,6 @@
-// Where the PPMd range decoder takes its bytes from. The LZ decoder's bit
-// reader provides them in the extractor; tests feed plain buffers.
+// A source of bytes for the PPMd range decoder other than the LZ decoder's
+// input buffer (which the range decoder reads directly): tests and tools
+// feed plain buffers through it.
 #pragma once
 
 #include "common/types.h"

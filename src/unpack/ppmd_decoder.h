@@ -21,7 +21,10 @@ class PpmDecoder {
   // the source is kept for the symbols that follow. A new escape value is
   // stored in `escape`. False when the block cannot be decoded: order 1
   // (which also frees the model memory) or no model to continue.
-  bool startBlock(PpmByteSource& source, int& escape);
+  bool startBlock(PpmByteSource& source, int& escape) { return startBlock(PpmInput(&source), escape); }
+  // The same with the bytes taken from the LZ decoder's reader at its byte
+  // position (its bit position is not used).
+  bool startBlock(BitReader& reader, int& escape) { return startBlock(PpmInput(&reader), escape); }
   // The next symbol 0..255, or -1 when the data is damaged.
   int decodePpmSymbol() { return model_.decodeSymbol(rangeDecoder_); }
 
@@ -34,6 +37,8 @@ class PpmDecoder {
   const PpmModel& model() const { return model_; }
 
  private:
+  bool startBlock(PpmInput input, int& escape);
+
   PpmModel model_;
   PpmRangeDecoder rangeDecoder_;
 };

@@ -1,28 +1,9 @@
 #include "unpack/ppmd_model.h"
 
 #include "common/memory.h"
+#include "unpack/ppmd_model_steps.h"
+#include "unpack/ppmd_range_decoder.h"
 
-namespace {
-
-const int kIntBits = 7;
-const int kPeriodBits = 7;
-const int kTotBits = kIntBits + kPeriodBits;
-const uint32_t kInterval = 1 << kIntBits;
-const uint32_t kBinScale = 1 << kTotBits;
-const int kMaxFreq = 124;
-
-const uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
-const uint16_t kInitBinEsc[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5ABC, 0x6632, 0x6051};
-
-inline uint32_t getMean(uint32_t summ) { return (summ + (1 << (kPeriodBits - 2))) >> kPeriodBits; }
-
-inline void swapStates(PpmState* a, PpmState* b) {
-  PpmState t = *a;
-  *a = *b;
-  *b = t;
-}
-
-}  // namespace
 
 PpmModel::PpmModel()
     : maxOrder_(0),
@@ -122,21 +103,6 @@ void PpmModel::restartAfterExhaustion() {
 
 // ---- The steps of one symbol ----
 
-uint16_t* PpmModel::binaryProbability(PpmContext* c) {
-  PpmState* s = c->oneState();
-  hiBitsFlag_ = hb2Flag_[foundState_->symbol];
-  int column = prevSuccess_ + ns2BSIndx_[context(c->suffix())->numStats - 1] + hiBitsFlag_ +
-               2 * hb2Flag_[s->symbol] + (runLength_ < 0 ? 32 : 0);
-  return &binSumm_[s->freq - 1][column];
-}
-
-void PpmModel::binaryHit(uint16_t* probability) {
-  uint32_t bs = *probability;
-  *probability = static_cast<uint16_t>(bs + kInterval - getMean(bs));
-  foundState_ = minContext_->oneState();
-  updateBin();
-}
-
 void PpmModel::binaryEscape(uint16_t* probability) {
   uint32_t bs = *probability;
   *probability = static_cast<uint16_t>(bs - getMean(bs));
@@ -144,16 +110,6 @@ void PpmModel::binaryEscape(uint16_t* probability) {
   charMask_[minContext_->oneState()->symbol] = escCount_;
   numMasked_ = 1;
   prevSuccess_ = 0;
-}
-
-void PpmModel::firstHit(PpmState* s) {
-  foundState_ = s;
-  if (s == states(minContext_)) {
-    update1_0();
-  } else {
-    prevSuccess_ = 0;
-    update1();
-  }
 }
 
 void PpmModel::firstEscape() {
@@ -212,13 +168,6 @@ void PpmModel::maskedEscape(PpmSee* see, uint32_t total) {
   numMasked_ = n;
 }
 
-void PpmModel::finishSymbol() {
-  if (escCount_ == 0) {
-    fillMemory(charMask_, 0, sizeof(charMask_));
-    escCount_ = 1;
-  }
-}
-
 int PpmModel::failDecode() {
   // The model may be half-way through a symbol (masks set, contexts left);
   // it cannot go on from there.
@@ -228,7 +177,12 @@ int PpmModel::failDecode() {
   return -1;
 }
 
-int PpmModel::decodeSymbol(PpmDecodeCoder& coder) {
+int PpmModel::decodeSymbol(PpmDecodeCoder& coder) { return decodeWith(coder); }
+
+int PpmModel::decodeSymbol(PpmRangeDecoder& coder) { return decodeWith(coder); }
+
+template <typename Coder>
+int PpmModel::decodeWith(Coder& coder) {
   PpmContext* c = minContext_;
   if (c == nullptr || !inUnits(offsetOf(c), PpmArena::kUnitSize)) return failDecode();
   if (c->numStats != 1) {
@@ -270,7 +224,13 @@ int PpmModel::decodeSymbol(PpmDecodeCoder& coder) {
     }
     binaryEscape(probability);
   }
+  return decodeMasked(coder);
+}
 
+// The escape path: shorter contexts with the symbols seen so far masked.
+// Kept out of the hot path above, whose frame stays small.
+template <typename Coder>
+__attribute__((noinline)) int PpmModel::decodeMasked(Coder& coder) {
   for (;;) {
     if (!nextMaskedContext()) return failDecode();
     PpmContext* m = minContext_;
@@ -308,36 +268,6 @@ int PpmModel::decodeSymbol(PpmDecodeCoder& coder) {
 
 // ---- Frequency updates ----
 
-void PpmModel::update1_0() {
-  PpmState* s = foundState_;
-  prevSuccess_ = 2 * s->freq > minContext_->summFreq;
-  runLength_ += prevSuccess_;
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
-  s->freq = static_cast<uint8_t>(s->freq + 4);
-  if (s->freq > kMaxFreq) rescale();
-  nextContext();
-}
-
-void PpmModel::update1() {
-  PpmState* s = foundState_;
-  s->freq = static_cast<uint8_t>(s->freq + 4);
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
-  if (s[0].freq > s[-1].freq) {
-    swapStates(&s[0], &s[-1]);
-    foundState_ = --s;
-    if (s->freq > kMaxFreq) rescale();
-  }
-  nextContext();
-}
-
-void PpmModel::updateBin() {
-  PpmState* s = foundState_;
-  if (s->freq < 128) s->freq++;
-  prevSuccess_ = 1;
-  runLength_++;
-  nextContext();
-}
-
 void PpmModel::update2() {
   PpmState* s = foundState_;
   minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
@@ -346,15 +276,6 @@ void PpmModel::update2() {
   runLength_ = initRL_;
   escCount_++;
   updateModel();
-}
-
-void PpmModel::nextContext() {
-  uint32_t successor = foundState_->successor();
-  if (orderFall_ == 0 && successor > arena_.pText) {
-    minContext_ = maxContext_ = context(successor);
-  } else {
-    updateModel();
-  }
 }
 
 void PpmModel::rescale() {

@@ -25,6 +25,9 @@ class PpmDecodeCoder {
   virtual bool decodeBinary(uint32_t probability) = 0;
 };
 
+// The range decoder of the packed data (ppmd_range_decoder.h).
+class PpmRangeDecoder;
+
 // The encoding side, mirroring PpmDecodeCoder.
 class PpmEncodeCoder {
  public:
@@ -63,15 +66,24 @@ class PpmModel {
   // Decodes one symbol: 0..255, or -1 when the data is damaged. After an
   // error the model has no current context until the next start.
   int decodeSymbol(PpmDecodeCoder& coder);
+  // The same with the range decoder's calls made directly, not through the
+  // interface: the decoder's own path.
+  int decodeSymbol(PpmRangeDecoder& coder);
   // Encodes one symbol (the model must have a context).
   void encodeSymbol(PpmEncodeCoder& coder, int symbol);
 
  private:
+  // The body of both decodeSymbol forms.
+  template <typename Coder>
+  int decodeWith(Coder& coder);
+  template <typename Coder>
+  int decodeMasked(Coder& coder);
+
   // The steps of coding one symbol, in the order the coders call them.
-  uint16_t* binaryProbability(PpmContext* context);
-  void binaryHit(uint16_t* probability);
+  inline uint16_t* binaryProbability(PpmContext* context);
+  inline void binaryHit(uint16_t* probability);
   void binaryEscape(uint16_t* probability);
-  void firstHit(PpmState* state);
+  inline void firstHit(PpmState* state);
   void firstEscape();
   // Moves to the next shorter context that has an unmasked symbol; false
   // when there is none or the context is damaged.
@@ -81,16 +93,16 @@ class PpmModel {
   void maskedEscape(PpmSee* see, uint32_t total);
   bool isMasked(int symbol) const { return charMask_[symbol] == escCount_; }
   // The end of every coded symbol.
-  void finishSymbol();
+  inline void finishSymbol();
   int failDecode();
 
   void restartModel();
   void restartAfterExhaustion();
-  void update1_0();
-  void update1();
-  void updateBin();
+  inline void update1_0();
+  inline void update1();
+  inline void updateBin();
   void update2();
-  void nextContext();
+  inline void nextContext();
   void rescale();
   void updateModel();
   PpmContext* createSuccessors(bool skip);

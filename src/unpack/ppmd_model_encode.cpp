@@ -2,6 +2,7 @@
 // the symbol searched for instead of read from the code. Only the writer
 // links this file.
 #include "unpack/ppmd_model.h"
+#include "unpack/ppmd_model_steps.h"
 
 void PpmModel::encodeSymbol(PpmEncodeCoder& coder, int symbol) {
   PpmContext* c = minContext_;

@@ -1,0 +1,99 @@
+// The steps of coding one symbol that run for nearly every symbol, shared
+// by the decoding (ppmd_model.cpp) and encoding (ppmd_model_encode.cpp)
+// directions. They are inline so that the common cases of a symbol - a hit
+// in a binary context or in the first context tried - stay in one function.
+#pragma once
+
+#include "common/memory.h"
+#include "unpack/ppmd_model.h"
+
+#define VOK_PPM_STEP inline __attribute__((always_inline))
+
+const int kIntBits = 7;
+const int kPeriodBits = 7;
+const int kTotBits = kIntBits + kPeriodBits;
+const uint32_t kInterval = 1 << kIntBits;
+const uint32_t kBinScale = 1 << kTotBits;
+const int kMaxFreq = 124;
+
+const uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+const uint16_t kInitBinEsc[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5ABC, 0x6632, 0x6051};
+
+inline uint32_t getMean(uint32_t summ) { return (summ + (1 << (kPeriodBits - 2))) >> kPeriodBits; }
+
+inline void swapStates(PpmState* a, PpmState* b) {
+  PpmState t = *a;
+  *a = *b;
+  *b = t;
+}
+
+VOK_PPM_STEP uint16_t* PpmModel::binaryProbability(PpmContext* c) {
+  PpmState* s = c->oneState();
+  hiBitsFlag_ = hb2Flag_[foundState_->symbol];
+  int column = prevSuccess_ + ns2BSIndx_[context(c->suffix())->numStats - 1] + hiBitsFlag_ +
+               2 * hb2Flag_[s->symbol] + (runLength_ < 0 ? 32 : 0);
+  return &binSumm_[s->freq - 1][column];
+}
+
+VOK_PPM_STEP void PpmModel::binaryHit(uint16_t* probability) {
+  uint32_t bs = *probability;
+  *probability = static_cast<uint16_t>(bs + kInterval - getMean(bs));
+  foundState_ = minContext_->oneState();
+  updateBin();
+}
+
+VOK_PPM_STEP void PpmModel::firstHit(PpmState* s) {
+  foundState_ = s;
+  if (s == states(minContext_)) {
+    update1_0();
+  } else {
+    prevSuccess_ = 0;
+    update1();
+  }
+}
+
+VOK_PPM_STEP void PpmModel::finishSymbol() {
+  if (escCount_ == 0) {
+    fillMemory(charMask_, 0, sizeof(charMask_));
+    escCount_ = 1;
+  }
+}
+
+VOK_PPM_STEP void PpmModel::update1_0() {
+  PpmState* s = foundState_;
+  prevSuccess_ = 2 * s->freq > minContext_->summFreq;
+  runLength_ += prevSuccess_;
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  s->freq = static_cast<uint8_t>(s->freq + 4);
+  if (s->freq > kMaxFreq) rescale();
+  nextContext();
+}
+
+VOK_PPM_STEP void PpmModel::update1() {
+  PpmState* s = foundState_;
+  s->freq = static_cast<uint8_t>(s->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (s[0].freq > s[-1].freq) {
+    swapStates(&s[0], &s[-1]);
+    foundState_ = --s;
+    if (s->freq > kMaxFreq) rescale();
+  }
+  nextContext();
+}
+
+VOK_PPM_STEP void PpmModel::updateBin() {
+  PpmState* s = foundState_;
+  if (s->freq < 128) s->freq++;
+  prevSuccess_ = 1;
+  runLength_++;
+  nextContext();
+}
+
+VOK_PPM_STEP void PpmModel::nextContext() {
+  uint32_t successor = foundState_->successor();
+  if (orderFall_ == 0 && successor > arena_.pText) {
+    minContext_ = maxContext_ = context(successor);
+  } else {
+    updateModel();
+  }
+}
