@@ -135,35 +135,22 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
     }
     matchStart_[n] = uint32_t(matches_.size());
 
-    // Each pass prices by the tables the pass before would send; a pass
-    // can come out worse than the one before it, so the smallest is kept.
     LzSegment segment;
     segment.start = pos;
     LzPrices chunkPrices = prices;
-    uint64_t bestBits = ~uint64_t(0);
-    LzPrices bestPrices = prices;
-    LzSegment trial;
     for (int pass = 0; pass < std::max(1, settings_.passes); pass++) {
-      trial.tokens.clear();
-      optimalChunk(pos, chunkEnd, state, chunkPrices, trial.tokens);
-      trial.stats = LzSymbolStats();
+      segment.tokens.clear();
+      optimalChunk(pos, chunkEnd, state, chunkPrices, segment.tokens);
+      segment.stats = LzSymbolStats();
       uint32_t p = pos;
-      for (const LzToken& token : trial.tokens) {
-        trial.stats.add(token, data[p]);
+      for (const LzToken& token : segment.tokens) {
+        segment.stats.add(token, data[p]);
         p += token.length;
       }
-      LzTableLengths tables = fitTables(trial.stats);
-      chunkPrices = LzPrices(tables);
-      uint64_t bits = symbolBits(trial.stats, tables);
-      if (bits < bestBits) {
-        bestBits = bits;
-        bestPrices = chunkPrices;
-        std::swap(segment.tokens, trial.tokens);
-        segment.stats = trial.stats;
-      }
+      chunkPrices = LzPrices(fitTables(segment.stats));
     }
     for (const LzToken& token : segment.tokens) state.apply(token);
-    prices = bestPrices;
+    prices = chunkPrices;
     segment.end = chunkEnd;
     pos = chunkEnd;
     out.push_back(std::move(segment));
