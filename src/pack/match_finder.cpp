@@ -85,6 +85,8 @@ void MatchFinder::notePair(uint32_t pos) {
 }
 
 uint32_t MatchFinder::shortDistance(uint32_t pos) const {
+  // A short match needs two bytes; the last byte of the data has no pair.
+  if (size_t(pos) + 2 > history_.size()) return 0;
   const uint8_t* p = history_.data() + pos;
   uint32_t last = pairs_[uint32_t(p[0]) << 8 | p[1]];
   uint32_t here = pos + base_;

@@ -46,4 +46,21 @@ TEST(MatchFinderChains, ReachLimitsTheChainButNotTheNewestCandidate) {
   }
 }
 
+// The last byte of the data has no pair to look up: asking for its short
+// distance must not read past the history (the sanitizers see it).
+TEST(MatchFinderShortDistance, NeedsTwoBytes) {
+  const std::vector<uint8_t> data = {'a', 'b', 'a', 'b', 'a'};
+  for (MatchFinderKind kind : {MatchFinderKind::kHashChain, MatchFinderKind::kBinaryTree}) {
+    MatchFinder finder(kind);
+    const uint32_t start = finder.append(data.data(), data.size());
+    const uint32_t end = start + uint32_t(data.size());
+    // Each position is asked before it is entered, as the parsers do.
+    for (uint32_t p = start; p < end - 1; p++) {
+      if (p == start + 2) EXPECT_EQ(finder.shortDistance(p), 2u);
+      finder.enter(p, end);
+    }
+    EXPECT_EQ(finder.shortDistance(end - 1), 0u);
+  }
+}
+
 }  // namespace
