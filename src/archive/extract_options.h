@@ -3,8 +3,6 @@
 
 #include "common/text_list.h"
 
-const int kPasswordCapacity = 128;  // bytes, terminator included
-
 struct ExtractOptions {
   char command = 'X';  // extract with full paths
   TextList fileMasks;

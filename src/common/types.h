@@ -10,5 +10,7 @@ typedef uint16_t WideChar;
 
 // Size of every path and name buffer, in characters of either form.
 const int kPathCapacity = 1024;
+// A password in bytes, terminator included: at most 127 characters count.
+const int kPasswordCapacity = 128;
 
 #define VOK_COUNT_OF(array) (sizeof(array) / sizeof((array)[0]))

@@ -5,7 +5,6 @@
 
 #include "common/types.h"
 
-const int kPasswordCapacity = 128;
 const int kSaltSize = 8;
 
 // `password` is ANSI code page text, zero-terminated, of which at most 127

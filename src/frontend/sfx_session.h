@@ -6,8 +6,6 @@
 
 #include "common/types.h"
 
-const int kPasswordCapacity = 128;
-
 struct SfxSession {
   char modulePath[kPathCapacity];
   // The switches as typed after the program name; passed on to the Setup
