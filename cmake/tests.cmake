@@ -72,7 +72,9 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   foreach(script ${VOK_E2E_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e_${name} COMMAND sh ${script} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600
+    # Programs in one Wine prefix share one keyboard focus: scripts that type
+    # into windows take turns, or their keys land in each other's windows.
+    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_windows
       ENVIRONMENT "VOK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
   endforeach()
 endif()

@@ -148,6 +148,13 @@ TEST(PackTrees, VolumesOfAnEarlierRunAreLeftOut) {
 // A sparse file just over 4 GiB: 64-bit sizes in the header, data streamed
 // from disk. The archive itself takes the full 4 GiB.
 TEST(PackTrees, AFileOver4GiBRoundTrips) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  // Under the sanitizers the 4 GiB pass adds minutes and another 4 GiB of
+  // disk for what the plain build already shows.
+  GTEST_SKIP() << "runs in the plain build only";
+#endif
+#endif
   TempFolder work;
   const uint64_t size = (uint64_t(1) << 32) + 4099;
   struct statvfs space;
