@@ -71,10 +71,12 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   file(GLOB VOK_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
   foreach(script ${VOK_E2E_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
-    add_test(NAME e2e_${name} COMMAND sh ${script} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-    # Programs in one Wine prefix share one keyboard focus: scripts that type
-    # into windows take turns, or their keys land in each other's windows.
+    add_test(NAME e2e_${name} COMMAND sh ${CMAKE_SOURCE_DIR}/scripts/e2e-run ${script} ${CMAKE_BINARY_DIR}
+             ${CMAKE_SOURCE_DIR})
+    # Programs in one Wine prefix share one keyboard focus and one desktop:
+    # the scripts take turns in a prefix of their own, apart from the test
+    # programs that run without a display.
     set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_windows
-      ENVIRONMENT "VOK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+      ENVIRONMENT "VOK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-e2e")
   endforeach()
 endif()

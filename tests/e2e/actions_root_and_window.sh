@@ -15,6 +15,8 @@ mkdir -p "$work/root"
 
 # Make sure the prefix exists before its drive list is touched.
 timeout 120 sh "$source/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
+# That run's Wine server has no display; the windows below need a new one.
+WINEPREFIX="$VOK_WINEPREFIX" wineserver -w 2>/dev/null || true
 
 # The first free drive letter; ln fails when another run took it meanwhile.
 drive=""

@@ -26,7 +26,15 @@ bad() {
 }
 # The Windows form of a path on this machine (Wine's drive Z: is the root).
 windows_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-wine_run() { timeout 120 sh "$source/scripts/wine-run" "$@"; }
+# Runs a program without a display, then waits for the prefix's Wine server
+# to end: a server started without a display would keep the next install's
+# windows from appearing.
+wine_run() {
+  run_status=0
+  timeout 120 sh "$source/scripts/wine-run" "$@" || run_status=$?
+  WINEPREFIX="$VOK_WINEPREFIX" wineserver -w 2>/dev/null || true
+  return $run_status
+}
 # The installer makes its (hidden) main window even when silent: it needs a
 # display.
 install() { timeout 120 xvfb-run -a sh "$source/scripts/wine-run" "$@"; }
