@@ -103,7 +103,12 @@ printf 'language=de\r\n' >"$work/window/Vok Demo/settings.ini"
 ) &
 installer_pid=$!
 license=$(find_window "Vok Demo license")
-[ -n "$license" ] && press "$license" Return && echo "license accepted"
+if [ -n "$license" ]; then
+  sleep 0.5
+  import -window root "$build/demo-license.png"
+  echo "screenshot of the license: $build/demo-license.png"
+  press "$license" Return && echo "license accepted"
+fi
 window=$(find_window "Vok Demo 1.0")
 if [ -n "$window" ]; then
   sleep 0.5
