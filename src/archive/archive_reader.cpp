@@ -357,10 +357,11 @@ void ArchiveReader::parseExtendedTime(HeaderBuffer& header, FileBlock& block) {
 void ArchiveReader::skipBlock() {
   if (!isOpen()) return;
   // A position past the end is the end for every later read, and some file
-  // systems refuse a seek that far.
+  // systems refuse a seek that far. A corrupt header can leave a next block
+  // that wrapped below zero: that one lies past every end too.
   int64_t target = nextBlockStart;
   const int64_t end = length();
-  if (target > end) target = end;
+  if (target > end || target < 0) target = end;
   seek(target, os::kSeekBegin);
 }
 

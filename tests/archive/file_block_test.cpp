@@ -86,6 +86,27 @@ TEST_F(FileBlockTest, ANextBlockThatIsNotFurtherOnIsACorruptHeader) {
   EXPECT_TRUE(reader->brokenHeader);
   EXPECT_EQ(ui.errors, std::vector<std::string>{"The file \"???\" header is corrupt"});
   EXPECT_EQ(errorState().code(), kExitDamaged);
+  // The wrapped position is past the end: skipping there neither fails the
+  // seek (which would end the process) nor goes back to read a block again.
+  reader->skipBlock();
+  EXPECT_EQ(reader->tell(), reader->length());
+  EXPECT_EQ(reader->readBlock(), 0);
+  EXPECT_EQ(errorState().code(), kExitDamaged);
+}
+
+TEST_F(FileBlockTest, AWrappingBlockWhereTheMainBlockBelongsIsADamagedArchive) {
+  // The block after the marker is not a main block and its packed size wraps
+  // the next position below zero; recognition must still come back.
+  FileEntry entry = storedFile("wrap.bin", "x");
+  entry.packedSize = 0xFFFF000000000000u;
+  std::vector<uint8_t> bytes = archiveWith([&](ArchiveWriter& w) { w.file(entry); });
+  const size_t mainBlockSize = 13;
+  bytes.erase(bytes.begin() + 7, bytes.begin() + 7 + mainBlockSize);
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.open(save(bytes).c_str(), nullptr, false, false));
+  EXPECT_FALSE(reader.recognize(false));
+  EXPECT_TRUE(reader.brokenHeader);
+  EXPECT_EQ(errorState().code(), kExitDamaged);
 }
 
 TEST_F(FileBlockTest, DirectoriesAndAttributes) {
