@@ -4,7 +4,7 @@ JOBS ?= 2
 CMAKE_GEN = -G Ninja
 BUILD = build
 
-.PHONY: all deps build native win64 win32 fuzz demo test bench clean
+.PHONY: all deps build native win64 win32 fuzz fuzz-long demo test bench clean
 
 all: build
 
@@ -30,6 +30,12 @@ win32:
 fuzz:
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DVOK_FUZZ=ON -DVOK_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+# Looks for new faults beyond the fixed inputs of `make test`: each fuzzer
+# runs FUZZ_SECONDS with a random seed and a corpus that grows between runs.
+FUZZ_SECONDS ?= 600
+fuzz-long: deps fuzz
+	@sh scripts/fuzz-long.sh $(BUILD) $(FUZZ_SECONDS)
 
 demo: build
 	@sh scripts/demo.sh $(BUILD)

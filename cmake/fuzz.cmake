@@ -4,6 +4,10 @@
 # same amount of work; a line "// fuzz-runs: N" in the source sets the
 # number where one input is costly. On a crowded machine the time cap ends a
 # run that has not finished its inputs, before the test's own time-out.
+# The seed is fixed: a test run replays the same inputs for the same code, so
+# a red run is a fault anyone can reproduce. Searching for new faults with
+# random seeds and a growing corpus is `make fuzz-long`.
+set(VOK_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests")
 file(GLOB VOK_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzzer.cpp)
 foreach(source ${VOK_FUZZERS})
   get_filename_component(name ${source} NAME_WE)
@@ -19,6 +23,6 @@ foreach(source ${VOK_FUZZERS})
   endif()
   set(corpus ${CMAKE_BINARY_DIR}/corpus/${name})
   add_test(NAME ${name}
-    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && cp -n '${CMAKE_SOURCE_DIR}'/tests/fuzz/seeds/${name}/* '${corpus}'/ 2>/dev/null; exec '$<TARGET_FILE:${name}>' -runs=${runs} -max_len=65536 -rss_limit_mb=2048 -timeout=20 -max_total_time=420 '${corpus}'")
+    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && cp -n '${CMAKE_SOURCE_DIR}'/tests/fuzz/seeds/${name}/* '${corpus}'/ 2>/dev/null; exec '$<TARGET_FILE:${name}>' -seed=${VOK_FUZZ_SEED} -runs=${runs} -max_len=65536 -rss_limit_mb=2048 -timeout=20 -max_total_time=420 '${corpus}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endforeach()
