@@ -22,6 +22,7 @@
 #include "cli/file_tree.h"
 #include "cli/pack_options.h"
 #include "cli/progress_bar.h"
+#include "cli/utf8_paths.h"
 #include "common/error_state.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
@@ -61,7 +62,7 @@ std::string defaultStub(bool admin) {
     return fromEnvironment;
   std::error_code code;
 #ifdef _WIN32
-  const fs::path self = _pgmptr != nullptr ? fs::path(_pgmptr) : fs::path();
+  const fs::path self = _pgmptr != nullptr ? pathOf(_pgmptr) : fs::path();
   if (self.empty()) code = std::make_error_code(std::errc::no_such_file_or_directory);
 #else
   const fs::path self = fs::read_symlink("/proc/self/exe", code);
@@ -69,7 +70,7 @@ std::string defaultStub(bool admin) {
   const fs::path folder = code ? fs::current_path(code) : self.parent_path();
   // Next to vok, or in the Windows build folder beside the native one.
   for (const fs::path& candidate : {folder / name, folder / ".." / "win64" / name})
-    if (fs::exists(candidate, code)) return candidate.string();
+    if (fs::exists(candidate, code)) return textOf(candidate);
   return "";
 }
 
@@ -136,16 +137,17 @@ FileEntry entryFor(const SourceItem& item) {
 // the old one.
 bool isOwnOutput(const std::string& path, const PackOptions& options) {
   std::error_code code;
-  if (fs::exists(options.output, code) && fs::equivalent(path, options.output, code)) return true;
+  if (fs::exists(pathOf(options.output), code) && fs::equivalent(pathOf(path), pathOf(options.output), code))
+    return true;
   if (options.volumeSize == 0) return false;
-  const fs::path output(options.output), candidate(path);
+  const fs::path output = pathOf(options.output), candidate = pathOf(path);
   const fs::path outputFolder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
   const fs::path candidateFolder = candidate.parent_path().empty() ? fs::path(".") : candidate.parent_path();
   if (!fs::equivalent(outputFolder, candidateFolder, code)) return false;
-  const std::string stem = output.stem().string(), extension = output.extension().string();
-  const std::string name = candidate.filename().string();
+  const std::string stem = textOf(output.stem()), extension = textOf(output.extension());
+  const std::string name = textOf(candidate.filename());
   if (options.oldVolumeNames)
-    return name == output.filename().string() ||
+    return name == textOf(output.filename()) ||
            (name.size() == stem.size() + 4 && name.compare(0, stem.size() + 1, stem + ".") == 0 &&
             std::isalnum(static_cast<unsigned char>(name[stem.size() + 1])) &&
             std::isdigit(static_cast<unsigned char>(name[stem.size() + 2])) &&

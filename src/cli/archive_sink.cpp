@@ -6,6 +6,7 @@
 
 #include "archive/blocks.h"
 #include "archive/volume_names.h"
+#include "cli/utf8_paths.h"
 #include "common/error_state.h"
 #include "crypt/crc32.h"
 
@@ -265,11 +266,11 @@ bool ArchiveSink::finish() {
   if (names_.size() == 1) names_[0] = settings_.output;
   for (size_t i = 0; i < names_.size(); i++) {
     std::error_code code;
-    fs::rename(temporaries_[i], names_[i], code);
+    fs::rename(pathOf(temporaries_[i]), pathOf(names_[i]), code);
     if (code) {
       fail("cannot create " + names_[i] + ": " + code.message(), kExitCannotCreate);
       // Volumes already renamed go too: a set with a gap is of no use.
-      for (size_t j = 0; j < i; j++) fs::remove(names_[j], code);
+      for (size_t j = 0; j < i; j++) fs::remove(pathOf(names_[j]), code);
       abandon();
       return false;
     }
@@ -286,7 +287,7 @@ void ArchiveSink::abandon() {
   }
   for (const std::string& temporary : temporaries_) {
     std::error_code ignored;
-    fs::remove(temporary, ignored);
+    fs::remove(pathOf(temporary), ignored);
   }
   temporaries_.clear();
   finished_ = true;

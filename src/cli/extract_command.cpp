@@ -8,6 +8,7 @@
 #include "cli/cli_front_end.h"
 #include "cli/extract_commands.h"
 #include "cli/extract_run.h"
+#include "cli/utf8_paths.h"
 #include "common/error_state.h"
 
 namespace fs = std::filesystem;
@@ -38,16 +39,16 @@ int extractCommand(const Arguments& arguments) {
   const std::string& archive = options.archive;
   const std::string& output = options.output;
   std::error_code error;
-  const fs::path archivePath = fs::absolute(archive, error);
+  const fs::path archivePath = fs::absolute(pathOf(archive), error);
   if (!output.empty()) {
     // The archived paths are created relative to the destination, which
     // becomes the current folder like the installer's.
-    fs::create_directories(output, error);
-    fs::current_path(output, error);
+    fs::create_directories(pathOf(output), error);
+    fs::current_path(pathOf(output), error);
     if (error) {
       complain("cannot use the folder '%s': %s", output.c_str(), error.message().c_str());
       return kExitCannotCreate;
     }
   }
-  return runExtraction(ui, archivePath.string(), 'X');
+  return runExtraction(ui, textOf(archivePath), 'X');
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/utf8_paths.h"
 #include "os/os.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ namespace {
 std::string archivePathOf(const fs::path& path) {
   std::string result;
   for (const fs::path& part : path.relative_path().lexically_normal()) {
-    const std::string text = part.string();
+    const std::string text = textOf(part);
     if (text.empty() || text == "." || text == "..") continue;
     if (!result.empty()) result += '\\';
     result += text;
@@ -30,7 +31,7 @@ std::string archivePathOf(const fs::path& path) {
 // Windows gives the time to 100 ns and every attribute through a search.
 void setTimes(SourceItem& item, const fs::path& path) {
   os::FindData found;
-  const os::FindHandle search = os::findFirst(path.string().c_str(), nullptr, &found);
+  const os::FindHandle search = os::findFirst(textOf(path).c_str(), nullptr, &found);
   if (search == os::kInvalidFind) return;
   os::findClose(search);
   const uint32_t kStoredAttributes = 0x01 | 0x02 | 0x04 | 0x10 | 0x20;  // read-only, hidden, system, folder, archive
@@ -47,7 +48,7 @@ void setTimes(SourceItem& item, const fs::path& path) {
 #else
 void setTimes(SourceItem& item, const fs::path& path) {
   struct stat info;
-  if (stat(path.string().c_str(), &info) != 0) return;
+  if (stat(textOf(path).c_str(), &info) != 0) return;
   const time_t seconds = info.st_mtim.tv_sec;
   const long nanoseconds = info.st_mtim.tv_nsec;
   struct tm local;
@@ -64,7 +65,7 @@ void setTimes(SourceItem& item, const fs::path& path) {
 #endif
 
 bool excluded(const fs::path& path, const std::vector<std::string>& excludes) {
-  const std::string name = path.filename().string();
+  const std::string name = textOf(path.filename());
   for (const std::string& pattern : excludes)
     if (globMatch(pattern, name)) return true;
   return false;
@@ -75,11 +76,11 @@ bool addOne(const fs::path& path, const std::string& archivePath, std::vector<So
   std::error_code code;
   const fs::file_status status = fs::status(path, code);
   if (code) {
-    error = path.string() + ": " + code.message();
+    error = textOf(path) + ": " + code.message();
     return false;
   }
   SourceItem item;
-  item.diskPath = path.string();
+  item.diskPath = textOf(path);
   item.archivePath = archivePath;
   if (fs::is_directory(status)) {
     item.directory = true;
@@ -87,7 +88,7 @@ bool addOne(const fs::path& path, const std::string& archivePath, std::vector<So
   } else if (fs::is_regular_file(status)) {
     item.size = fs::file_size(path, code);
   } else {
-    error = path.string() + ": not a regular file or folder";
+    error = textOf(path) + ": not a regular file or folder";
     return false;
   }
   setTimes(item, path);
@@ -119,7 +120,7 @@ bool globMatch(const std::string& pattern, const std::string& name) {
 
 bool collectItems(const std::string& argument, const std::vector<std::string>& excludes,
                   std::vector<SourceItem>& items, std::string& error) {
-  const fs::path root(argument);
+  const fs::path root = pathOf(argument);
   const std::string rootName = archivePathOf(root);
   std::error_code code;
   if (!fs::exists(root, code)) {
