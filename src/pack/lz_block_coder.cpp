@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pack/table_set_items.h"
+
 namespace {
 
 const int kDistOffset = kLzMainSymbols;
@@ -142,31 +144,11 @@ bool tablesCover(const LzSymbolStats& stats, const LzTableLengths& tables) {
   return tables.lengths[256] != 0;
 }
 
-uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous) {
-  // The same items LzEncoder::tableSet sends.
-  const std::vector<uint8_t>& lengths = tables.lengths;
-  uint32_t frequencies[20] = {};
-  uint64_t runBits = 0;
-  for (size_t i = 0; i < lengths.size();) {
-    size_t run = 1;
-    while (i + run < lengths.size() && lengths[i + run] == lengths[i]) run++;
-    size_t n = std::min<size_t>(run, 138);
-    if (run >= 3 && (lengths[i] == 0 || (i > 0 && lengths[i - 1] == lengths[i]))) {
-      bool zero = lengths[i] == 0;
-      int code = (zero ? 18 : 16) + (n <= 10 ? 0 : 1);
-      frequencies[code]++;
-      runBits += n <= 10 ? 3 : 7;
-      i += n;
-      continue;
-    }
-    frequencies[(lengths[i] - previous[i]) & 15]++;
-    i++;
-  }
-  std::vector<uint64_t> f(frequencies, frequencies + 20);
-  std::vector<uint8_t> codeLengths = codeLengthsFor(f, 15);
-  uint64_t bits = 2 + 20 * 4 + runBits;
-  for (int i = 0; i < 20; i++) bits += uint64_t(frequencies[i]) * codeLengths[i];
-  return bits;
+uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous, bool shortest) {
+  if (shortest) return planTableSet(tables.lengths, previous).bits;
+  // Greedy differences, the length code taken as 20 nibbles.
+  std::vector<TableSetItem> items = greedyTableItems(tables.lengths, previous, true);
+  return 2 + 20 * 4 + tableItemBits(items, tableItemCodeLengths(items));
 }
 
 LzPrices::LzPrices() {

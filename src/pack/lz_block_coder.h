@@ -28,8 +28,9 @@ LzTableLengths fitTables(const LzSymbolStats& stats);
 // Bits of the symbols under the given lengths (unused symbols without a
 // code cost nothing: a fitted table has a code for every used one).
 uint64_t symbolBits(const LzSymbolStats& stats, const LzTableLengths& tables);
-// Bits of a table set sent as differences to `previous`.
-uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous);
+// Bits of a table set sent after `previous`: in its shortest form (see
+// LzTableOptions::shortest), or a quick estimate of greedy differences.
+uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous, bool shortest);
 // True when every used symbol has a code in `tables`.
 bool tablesCover(const LzSymbolStats& stats, const LzTableLengths& tables);
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "pack/table_set_items.h"
+
 namespace {
 
 const uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
@@ -137,43 +139,23 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   const std::vector<uint8_t>& lengths = tables.lengths;
   require(lengths.size() == size_t(kLzTableSetLengths), "a table set has 404 lengths");
   for (uint8_t l : lengths) require(l <= 15, "code lengths are 0..15");
+  std::vector<TableSetItem> items;
+  bool delta = options.delta;
+  if (options.shortest) {
+    TableSetPlan plan = planTableSet(lengths, oldLengths_);
+    delta = plan.delta;
+    items = plan.items;
+  } else {
+    items = greedyTableItems(lengths, delta ? oldLengths_ : std::vector<uint8_t>(kLzTableSetLengths, 0), options.runs);
+  }
   bits_.alignToByte();
   bits_.write(0, 1);  // an LZ block
-  bits_.write(options.delta ? 1 : 0, 1);
-  std::vector<uint8_t> base = options.delta ? oldLengths_ : std::vector<uint8_t>(kLzTableSetLengths, 0);
-
-  // The length items: code 0..19 and, for the run codes, the run length.
-  struct Item {
-    uint32_t code;
-    uint32_t count;
-  };
-  std::vector<Item> items;
-  for (size_t i = 0; i < lengths.size();) {
-    if (options.runs) {
-      size_t run = 1;
-      while (i + run < lengths.size() && lengths[i + run] == lengths[i]) run++;
-      uint32_t n = uint32_t(std::min<size_t>(run, 138));
-      if (lengths[i] == 0 && run >= 3) {
-        items.push_back({n <= 10 ? 18u : 19u, n});
-        i += n;
-        continue;
-      }
-      if (i > 0 && lengths[i - 1] == lengths[i] && run >= 3) {
-        items.push_back({n <= 10 ? 16u : 17u, n});
-        i += n;
-        continue;
-      }
-    }
-    items.push_back({uint32_t((lengths[i] - base[i]) & 15), 1});
-    i++;
-  }
-  std::vector<uint64_t> frequencies(kLengthCodes, 0);
-  for (const Item& item : items) frequencies[item.code]++;
-  std::vector<uint8_t> codeLengths = codeLengthsFor(frequencies, 15);
+  bits_.write(delta ? 1 : 0, 1);
+  std::vector<uint8_t> codeLengths = tableItemCodeLengths(items);
   CanonicalCode lengthCode = canonicalCode(codeLengths);
 
   for (int i = 0; i < kLengthCodes;) {
-    if (options.zeroRunsInLengthCodes && codeLengths[i] == 0) {
+    if ((options.zeroRunsInLengthCodes || options.shortest) && codeLengths[i] == 0) {
       int run = 0;
       while (i + run < kLengthCodes && codeLengths[i + run] == 0 && run < 17) run++;
       if (run >= 3) {
@@ -187,7 +169,7 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
     if (codeLengths[i] == 15) bits_.write(0, 4);
     i++;
   }
-  for (const Item& item : items) {
+  for (const TableSetItem& item : items) {
     bits_.write(lengthCode.codes[item.code], codeLengths[item.code]);
     if (item.code == 16 || item.code == 18) bits_.write(item.count - 3, 3);
     if (item.code == 17 || item.code == 19) bits_.write(item.count - 11, 7);

@@ -41,6 +41,9 @@ struct LzTableOptions {
   bool runs = true;
   // Send runs of zero length-code lengths with the nibble escape.
   bool zeroRunsInLengthCodes = true;
+  // Overrides the two above: sends the lengths as differences or on their
+  // own, whichever is shorter, with the items that make the fewest bits.
+  bool shortest = false;
 };
 
 class LzEncoder {

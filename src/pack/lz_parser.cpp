@@ -184,8 +184,32 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
         target.cost = total;
         target.from = i;
         target.token = token;
+        target.compound = false;
         target.state = state;
         target.state.apply(token);
+      }
+    };
+    // After a copy of `length` that `lead` makes, one literal and the same
+    // distance again: the cheapest arrival after the copy may have left that
+    // distance, and the three are often cheaper together than what arrives
+    // at their end.
+    auto relaxFollowed = [&](uint32_t length, uint32_t price, const LzToken& lead) {
+      uint32_t literalAt = i + length;
+      if (literalAt + 3 > n) return;
+      uint32_t d = lead.distance;
+      uint32_t follow = finder_->matchLength(pos + length + 1, d, end, std::min(kLzMaxRepLength, n - literalAt - 1));
+      if (follow < 2) return;
+      uint32_t total = cost + price + prices.literal(data[pos + length]) + prices.rep(0, follow);
+      Node& target = nodes_[literalAt + 1 + follow];
+      if (total < target.cost) {
+        target.cost = total;
+        target.from = i;
+        target.compound = true;
+        target.lead = lead;
+        target.token = {follow, d, kTokenRep, 0};
+        target.state = state;
+        target.state.apply(lead);
+        target.state.apply(target.token);
       }
     };
 
@@ -229,12 +253,16 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
       if (length < 2) continue;
       uint32_t d = state.recent[r];
       for (uint32_t l = 2; l <= length; l++) relax(l, prices.rep(r, l), {l, d, kTokenRep, uint8_t(r)});
+      relaxFollowed(length, prices.rep(r, length), {length, d, kTokenRep, uint8_t(r)});
       if (r == 0 && state.lastLength >= 2 && state.lastLength <= length)
         relax(state.lastLength, prices.repeatLast(), {state.lastLength, d, kTokenRepeatLast, 0});
     }
 
     uint32_t shortD = shortDist_[i];
-    if (shortD != 0) relax(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
+    if (shortD != 0) {
+      relax(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
+      relaxFollowed(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
+    }
 
     uint32_t previous = 2;
     for (uint32_t m = matchStart_[i]; m < lastMatch; m++) {
@@ -242,11 +270,19 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
       uint32_t length = std::min(match.length, room);
       for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
         relax(l, prices.match(l, match.distance), {l, match.distance, kTokenMatch, 0});
+      if (length >= lzMinMatch(match.distance))
+        relaxFollowed(length, prices.match(length, match.distance), {length, match.distance, kTokenMatch, 0});
       previous = std::max(previous, length);
     }
   }
 
   size_t first = tokens.size();
-  for (uint32_t i = n; i > 0; i = nodes_[i].from) tokens.push_back(nodes_[i].token);
+  for (uint32_t i = n; i > 0; i = nodes_[i].from) {
+    tokens.push_back(nodes_[i].token);
+    if (nodes_[i].compound) {
+      tokens.push_back(literalToken());
+      tokens.push_back(nodes_[i].lead);
+    }
+  }
   std::reverse(tokens.begin() + first, tokens.end());
 }

@@ -79,6 +79,10 @@ class LzParser {
     uint32_t cost;
     uint32_t from;
     LzToken token;
+    // A copy, one literal and the copy's distance again arrive together:
+    // `lead` is the first copy, `token` the repeat after the literal.
+    bool compound;
+    LzToken lead;
     LzDistanceState state;
   };
   std::vector<Node> nodes_;

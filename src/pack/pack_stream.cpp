@@ -23,7 +23,7 @@ const uint64_t kX86Reach = 0x1000000;
 }  // namespace
 
 PackStream::PackStream(MatchFinderKind finder, const LzParseSettings& parse)
-    : finder_(finder, parse.chainReach), parser_(&finder_, parse) {}
+    : finder_(finder, parse.chainReach), parser_(&finder_, parse), shortestTables_(parse.optimal) {}
 
 PackStream::~PackStream() {}
 
@@ -170,7 +170,8 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
     LzSymbolStats merged = running;
     merged.merge(segments[i].stats);
     LzTableLengths a = fitTables(running), b = fitTables(segments[i].stats), m = fitTables(merged);
-    uint64_t apart = symbolBits(running, a) + symbolBits(segments[i].stats, b) + tableSetBits(b, a.lengths);
+    uint64_t apart = symbolBits(running, a) + symbolBits(segments[i].stats, b) +
+                     tableSetBits(b, a.lengths, shortestTables_);
     uint64_t together = symbolBits(merged, m);
     if (together <= apart) {
       running = merged;
@@ -184,7 +185,8 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
 
   const uint8_t* data = finder_.data();
   LzTableOptions tableOptions;
-  tableOptions.delta = true;
+  if (shortestTables_) tableOptions.shortest = true;
+  else tableOptions.delta = true;
   for (size_t b = 0; b < blocks.size(); b++) {
     LzSymbolStats stats;
     for (size_t i = blocks[b].first; i < blocks[b].second; i++) stats.merge(segments[i].stats);
@@ -194,7 +196,7 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
       currentTables_ = tables;
     } else if (fileStart && b == 0 && tablesCover(stats, currentTables_) &&
                symbolBits(stats, currentTables_) <=
-                   symbolBits(stats, tables) + tableSetBits(tables, currentTables_.lengths) + 16) {
+                   symbolBits(stats, tables) + tableSetBits(tables, currentTables_.lengths, shortestTables_) + 16) {
       // The tables of the file before serve this one too.
     } else {
       encoder_.endBlockNewTables(tables, tableOptions);

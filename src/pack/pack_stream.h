@@ -66,6 +66,10 @@ class PackStream {
   LzEncoder encoder_;
   LzDistanceState distances_;
   LzPrices prices_;
+  // The search for the shortest table sets costs the fast levels about a
+  // third of their time on many small files; the optimal parser's levels
+  // take it.
+  bool shortestTables_;
   bool decoderHasTables_ = false;
   LzTableLengths currentTables_;
 
