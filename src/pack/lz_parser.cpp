@@ -135,22 +135,32 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
     }
     matchStart_[n] = uint32_t(matches_.size());
 
+    // Re-pricing with a pass's own tables does not always shrink the next
+    // pass: the smallest pass is kept.
     LzSegment segment;
     segment.start = pos;
     LzPrices chunkPrices = prices;
+    uint64_t bestBits = ~uint64_t(0);
     for (int pass = 0; pass < std::max(1, settings_.passes); pass++) {
-      segment.tokens.clear();
-      optimalChunk(pos, chunkEnd, state, chunkPrices, segment.tokens);
-      segment.stats = LzSymbolStats();
+      tokens_.clear();
+      optimalChunk(pos, chunkEnd, state, chunkPrices, tokens_);
+      LzSymbolStats stats;
       uint32_t p = pos;
-      for (const LzToken& token : segment.tokens) {
-        segment.stats.add(token, data[p]);
+      for (const LzToken& token : tokens_) {
+        stats.add(token, data[p]);
         p += token.length;
       }
-      chunkPrices = LzPrices(fitTables(segment.stats));
+      LzTableLengths tables = fitTables(stats);
+      uint64_t bits = symbolBits(stats, tables);
+      chunkPrices = LzPrices(tables);
+      if (bits < bestBits) {
+        bestBits = bits;
+        segment.tokens.swap(tokens_);
+        segment.stats = stats;
+        prices = chunkPrices;
+      }
     }
     for (const LzToken& token : segment.tokens) state.apply(token);
-    prices = chunkPrices;
     segment.end = chunkEnd;
     pos = chunkEnd;
     out.push_back(std::move(segment));

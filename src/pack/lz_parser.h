@@ -1,7 +1,8 @@
 // Chooses the tokens of an LZ stream: a greedy or lazy parser over hash
 // chains for the fast levels, and an optimal parser over binary trees that
 // prices every path by the Huffman code lengths of the block before (then
-// re-prices with the tables of its own first result) for the top level.
+// re-prices with the tables of its own first result and keeps the smaller
+// parse) for the top level.
 // Both keep the decoder's distance state, so they use the four recent
 // distances, the repeat of the last match and short matches exactly where
 // the decoder will find them.
@@ -86,4 +87,5 @@ class LzParser {
     LzDistanceState state;
   };
   std::vector<Node> nodes_;
+  std::vector<LzToken> tokens_;  // the pass being made
 };
