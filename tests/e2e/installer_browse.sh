@@ -54,18 +54,40 @@ wait_gone() {
   return 1
 }
 
-# select_in_tree DIALOG NAME: types the name into the folder tree, whose
-# type-ahead search selects the first item from the selection on that
-# begins with it, and waits until that item is selected. Typing again after
-# a pause starts a fresh search, should the keys of one name have reached
-# the tree too far apart to count as one.
-select_in_tree() {
-  for _ in 1 2 3; do
-    xdotool type --window "$1" "$2"
-    if wait_for 20 "$browser" selection "$2" >"$work/seen"; then return 0; fi
+# choose_in_tree DIALOG NAME...: selects each folder in turn in the folder
+# browser's tree by typing its name (the tree's type-ahead search selects
+# the first item from the selection on that begins with it) and opens each
+# but the last with Right. One watcher reports each selection as the tree
+# makes it; a name not selected in time, its keys having reached the tree
+# too far apart to count as one search, is typed once more.
+choose_in_tree() {
+  dialog="$1"
+  shift
+  rm -f "$work/steps"
+  mkfifo "$work/steps"
+  (cd "$work" && timeout 300 sh "$source/scripts/wine-run" "$work/dialog_wait.exe" 10 "$browser" selections "$@") \
+    >"$work/steps" 2>/dev/null &
+  watcher=$!
+  exec 3<"$work/steps"
+  left=$#
+  for name in "$@"; do
+    xdotool type --window "$dialog" "$name"
+    answer=again
+    while [ "${answer%% *}" = again ]; do
+      IFS= read -r answer <&3 || answer="failed (no answer)"
+      answer=$(printf '%s' "$answer" | tr -d '\r')
+      if [ "${answer%% *}" = again ]; then xdotool type --window "$dialog" "$name"; fi
+    done
+    if [ "$answer" != ok ]; then
+      printf "the tree's selection reads '%s', not '%s'\n" "${answer#failed }" "$name"
+      break
+    fi
+    left=$((left - 1))
+    [ "$left" -eq 0 ] || xdotool key --window "$dialog" Right
   done
-  printf "the tree's selection reads '%s', not '%s'\n" "$(cat "$work/seen")" "$2"
-  return 1
+  exec 3<&-
+  wait "$watcher" || true
+  [ "$left" -eq 0 ]
 }
 
 # open_browser MAIN: presses Browse and prints the id of the folder
@@ -75,7 +97,7 @@ open_browser() {
   dialog=$(find_window "$browser")
   [ -n "$dialog" ] || return 0
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  wait_for 60 "$browser" selection Desktop >/dev/null || true
+  wait_for 60 "$browser" selections Desktop >/dev/null || true
   echo "$dialog"
 }
 
@@ -95,7 +117,7 @@ if [ -n "$window" ]; then
       bad "Escape: the browser's text is not shown"
     fi
     # A selection in the tree, dropped with the browser.
-    select_in_tree "$dialog" / || bad "Escape: the root folder not selected"
+    choose_in_tree "$dialog" / || bad "Escape: the root folder not selected"
     press "$dialog" Escape
     if wait_gone "$dialog"; then ok "Escape: the browser closed"; else bad "Escape: the browser stayed"; fi
     if seen=$(wait_for 30 "Browse test" control $destination_id "$(windows_path "$work/installed")"); then
@@ -121,16 +143,10 @@ window=$(find_window "Browse test")
 if [ -n "$window" ]; then
   dialog=$(open_browser "$window")
   if [ -n "$dialog" ]; then
-    # From the file system's root folder down to the chosen folder, each
-    # folder opened with Right before its child is typed.
+    # From the file system's root folder down to the chosen folder.
     selected=yes
-    for name in / $(echo "$work/chosen" | tr / ' '); do
-      if ! select_in_tree "$dialog" "$name"; then
-        selected=no
-        break
-      fi
-      [ "$name" = chosen ] || xdotool key --window "$dialog" Right
-    done
+    # One argument per folder of the path.
+    choose_in_tree "$dialog" / $(echo "$work/chosen" | tr / ' ') || selected=no
     expect_eq "OK: the chosen folder selected" "$selected" yes
     import -window root "$work/folder-chosen.png" 2>/dev/null || true
     # Return presses the browser's default button, OK.

@@ -1,13 +1,16 @@
 /* Waits until a dialog of another process shows a given state, for the
    end-to-end tests that drive the system's own dialogs with the keyboard
    and cannot see otherwise what a key press did:
-     dialog_wait SECONDS TITLE selection TEXT   the selected item of the
-                                                dialog's tree view reads TEXT
      dialog_wait SECONDS TITLE control ID TEXT  control ID reads TEXT
      dialog_wait SECONDS TITLE shows TEXT       some control reads TEXT
+     dialog_wait SECONDS TITLE selections NAME...
+       the selected item of the dialog's tree view reads each NAME in turn;
+       "ok" is printed as each is reached, "again" and the text seen when
+       one has not been reached within the seconds given (the test types it
+       once more), "failed" and the text seen after the third time.
    The dialog is the visible top-level window of that title. Exit code 0
    once the state is reached; 1, with what was read last, when it was not
-   reached within the seconds given; 2 for a wrong command line. */
+   reached in time; 2 for a wrong command line. */
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
@@ -96,47 +99,63 @@ static BOOL anyControlShows(HWND dialog, const char* wanted, char* text) {
   return FALSE;
 }
 
+/* Waits up to limit milliseconds until the dialog's state is reached;
+   text holds what was read last. */
+static BOOL waitFor(const char* title, DWORD limit, const char* mode, int id, const char* wanted, char* text) {
+  DWORD start = GetTickCount();
+  strcpy(text, "(no window)");
+  for (;;) {
+    HWND dialog = findDialog(title);
+    if (dialog != NULL) {
+      if (strcmp(mode, "control") == 0) {
+        controlText(GetDlgItem(dialog, id), text);
+        if (strcmp(text, wanted) == 0) return TRUE;
+      } else if (strcmp(mode, "shows") == 0) {
+        if (anyControlShows(dialog, wanted, text)) return TRUE;
+      } else {
+        selectedItemText(dialog, text);
+        if (strcmp(text, wanted) == 0) return TRUE;
+      }
+    }
+    if (GetTickCount() - start >= limit) return FALSE;
+    Sleep(100);
+  }
+}
+
 int main(int argc, char** argv) {
   static char text[TEXT_CAPACITY];
-  const char* mode;
-  const char* wanted;
-  DWORD start;
   DWORD limit;
-  int id = 0;
+  const char* title;
+  const char* mode;
+  int i;
 
   if (argc < 5) return 2;
   limit = (DWORD)atoi(argv[1]) * 1000;
+  title = argv[2];
   mode = argv[3];
   if (strcmp(mode, "control") == 0) {
     if (argc < 6) return 2;
-    id = atoi(argv[4]);
-    wanted = argv[5];
-  } else if (strcmp(mode, "selection") == 0 || strcmp(mode, "shows") == 0) {
-    wanted = argv[4];
+    if (waitFor(title, limit, mode, atoi(argv[4]), argv[5], text)) return 0;
+  } else if (strcmp(mode, "shows") == 0) {
+    if (waitFor(title, limit, mode, 0, argv[4], text)) return 0;
+  } else if (strcmp(mode, "selections") == 0) {
+    for (i = 4; i < argc; i++) {
+      int round = 1;
+      while (!waitFor(title, limit, mode, 0, argv[i], text)) {
+        if (round++ == 3) {
+          printf("failed %s\n", text);
+          return 1;
+        }
+        printf("again %s\n", text);
+        fflush(stdout);
+      }
+      Sleep(TYPE_AHEAD_PAUSE_MS);
+      printf("ok\n");
+      fflush(stdout);
+    }
+    return 0;
   } else {
     return 2;
-  }
-
-  strcpy(text, "(no window)");
-  start = GetTickCount();
-  for (;;) {
-    HWND dialog = findDialog(argv[2]);
-    if (dialog != NULL) {
-      BOOL reached;
-      if (id != 0) {
-        controlText(GetDlgItem(dialog, id), text);
-        reached = strcmp(text, wanted) == 0;
-      } else if (strcmp(mode, "selection") == 0) {
-        selectedItemText(dialog, text);
-        reached = strcmp(text, wanted) == 0;
-        if (reached) Sleep(TYPE_AHEAD_PAUSE_MS);
-      } else {
-        reached = anyControlShows(dialog, wanted, text);
-      }
-      if (reached) return 0;
-    }
-    if (GetTickCount() - start >= limit) break;
-    Sleep(100);
   }
   printf("%s\n", text);
   return 1;
