@@ -39,12 +39,6 @@ wait_for() {
   return $status
 }
 
-# quoted TEXT: the text for a message of `bad`, whose echo would take the
-# backslashes of a Windows path for escapes.
-quoted() {
-  printf '%s' "$1" | sed 's/\\/\\\\/g'
-}
-
 # wait_gone WINDOW: waits up to 30 s until the window is no longer shown.
 wait_gone() {
   for _ in $(seq 300); do
@@ -123,7 +117,7 @@ if [ -n "$window" ]; then
     if seen=$(wait_for 30 "Browse test" control $destination_id "$(windows_path "$work/installed")"); then
       ok "Escape: the destination unchanged"
     else
-      bad "Escape: the destination reads '$(quoted "$seen")'"
+      bad "Escape: the destination reads '$seen'"
     fi
   else
     bad "Escape: no folder browser"
@@ -155,7 +149,7 @@ if [ -n "$window" ]; then
     if seen=$(wait_for 30 "Browse test" control $destination_id "$(windows_path "$work/chosen")"); then
       ok "OK: the destination is the chosen folder"
     else
-      bad "OK: the destination reads '$(quoted "$seen")'"
+      bad "OK: the destination reads '$seen'"
     fi
   else
     bad "OK: no folder browser"
