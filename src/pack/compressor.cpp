@@ -58,6 +58,15 @@ void ppmdSettings(const CompressionSettings& settings, int& order, int& memoryMB
 // (and unpacking) fast.
 const int kAutoPpmdLevel = 4;
 
+// PPMd predicts from the last few bytes and gains little from a long copy of
+// something seen far back, which LZ codes in a few bits: on text made of long
+// repeats (a block many times over, logs of one line, number sequences) it
+// packs several times larger. Where a quick LZ pass leaves less than this
+// share of a text file, both methods are tried on the file alone.
+const size_t kRepeatsShareDivisor = 8;
+// Below this a file is too small for the difference to matter.
+const size_t kSmallestRepeatsCheck = 16 * 1024;
+
 std::string extensionOf(const std::string& name) {
   size_t slash = name.find_last_of("/\\");
   size_t dot = name.find_last_of('.');
@@ -95,6 +104,7 @@ PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8
   plan.ppmd = settings_.method == PackMethod::kPpmd ||
               (settings_.method == PackMethod::kAuto && text && settings_.level >= kAutoPpmdLevel);
   ppmdSettings(settings_, plan.ppmdOrder, plan.ppmdMemoryMB);
+  if (plan.ppmd && settings_.method == PackMethod::kAuto && lzPacksRepeatsSmaller(data, plan)) plan.ppmd = false;
   switch (settings_.filters) {
     case PackFilters::kNone: break;
     case PackFilters::kX86: plan.filter = StreamFilter::kX86; break;
@@ -129,6 +139,21 @@ PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8
     return stored;
   }
   return result;
+}
+
+bool Compressor::lzPacksRepeatsSmaller(const std::vector<uint8_t>& data, const FilePlan& ppmdPlan) {
+  if (data.size() < kSmallestRepeatsCheck) return false;
+  if (!probe_) {
+    MatchFinderKind finder;
+    LzParseSettings parse;
+    levelSettings(1, finder, parse);
+    probe_.reset(new PackStream(finder, parse));
+  }
+  FilePlan lzPlan = ppmdPlan;
+  lzPlan.ppmd = false;
+  const size_t lzSize = probe_->packFile(data, false, lzPlan).size();
+  if (lzSize >= data.size() / kRepeatsShareDivisor) return false;
+  return lzSize < probe_->packFile(data, false, ppmdPlan).size();
 }
 
 std::vector<size_t> Compressor::solidOrder(const std::vector<std::string>& names) {

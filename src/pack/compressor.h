@@ -27,7 +27,8 @@ enum class PackFilters { kAuto, kNone, kX86, kDelta };
 struct CompressionSettings {
   // 0 stores, 1 fastest .. 5 best (optimal parsing, slow).
   int level = 3;
-  // Auto picks PPMd for text-like files at levels 4 and 5 and LZ for the
+  // Auto picks PPMd for text-like files at levels 4 and 5 (LZ where such a
+  // file is made of long repeats and LZ packs it smaller) and LZ for the
   // others (and for everything at levels 1 to 3, which aim at speed).
   PackMethod method = PackMethod::kAuto;
   // Auto applies the x86 call filter to executables and DLLs (by content)
@@ -58,6 +59,7 @@ struct PackedFile {
 };
 
 class PackStream;
+struct FilePlan;
 
 class Compressor {
  public:
@@ -80,7 +82,12 @@ class Compressor {
   static std::vector<size_t> solidOrder(const std::vector<std::string>& names);
 
  private:
+  // Whether LZ packs this text file (made of long repeats) smaller than the
+  // PPMd of `ppmdPlan`, both tried on the file alone.
+  bool lzPacksRepeatsSmaller(const std::vector<uint8_t>& data, const FilePlan& ppmdPlan);
+
   CompressionSettings settings_;
   std::unique_ptr<PackStream> stream_;
+  std::unique_ptr<PackStream> probe_;  // the trials, made on first use
   bool streamStarted_ = false;
 };
