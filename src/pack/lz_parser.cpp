@@ -141,9 +141,12 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
     segment.start = pos;
     LzPrices chunkPrices = prices;
     uint64_t bestBits = ~uint64_t(0);
-    for (int pass = 0; pass < std::max(1, settings_.passes); pass++) {
+    // A last pass parses greedily, priced by the best tables so far.
+    const int passes = std::max(1, settings_.passes);
+    for (int pass = 0; pass <= passes; pass++) {
       tokens_.clear();
-      optimalChunk(pos, chunkEnd, state, chunkPrices, tokens_);
+      if (pass < passes) optimalChunk(pos, chunkEnd, state, chunkPrices, tokens_);
+      else greedyChunk(pos, chunkEnd, state, prices, tokens_);
       LzSymbolStats stats;
       uint32_t p = pos;
       for (const LzToken& token : tokens_) {
@@ -295,4 +298,43 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
     }
   }
   std::reverse(tokens.begin() + first, tokens.end());
+}
+
+void LzParser::greedyChunk(uint32_t start, uint32_t end, const LzDistanceState& initial, const LzPrices& prices,
+                           std::vector<LzToken>& tokens) {
+  LzDistanceState state = initial;
+  uint32_t i = 0;
+  const uint32_t n = end - start;
+  while (i < n) {
+    const uint32_t pos = start + i;
+    const uint32_t room = n - i;
+    LzToken best = literalToken();
+    int32_t bestGain = 0;
+    auto consider = [&](const LzToken& token, uint32_t price) {
+      int32_t gain = int32_t(token.length) * kLiteralBits - int32_t(price);
+      if (gain > bestGain) bestGain = gain, best = token;
+    };
+    if (room >= 2) {
+      for (int r = 0; r < 4; r++) {
+        uint32_t d = state.recent[r];
+        if (d == 0 || d > pos) continue;
+        uint32_t length = finder_->matchLength(pos, d, end, std::min(kLzMaxRepLength, room));
+        if (length < 2) continue;
+        consider({length, d, kTokenRep, uint8_t(r)}, prices.rep(r, length));
+        if (r == 0 && state.lastLength >= 2 && state.lastLength <= length)
+          consider({state.lastLength, d, kTokenRepeatLast, 0}, prices.repeatLast());
+      }
+      uint32_t lastMatch = matchStart_[i + 1];
+      if (lastMatch > matchStart_[i]) {
+        const LzMatch& match = matches_[lastMatch - 1];
+        uint32_t length = std::min(match.length, room);
+        if (length >= lzMinMatch(match.distance))
+          consider({length, match.distance, kTokenMatch, 0}, prices.match(length, match.distance));
+      }
+      if (bestGain <= 0 && shortDist_[i] != 0) consider({2, shortDist_[i], kTokenShort, 0}, prices.shortMatch(shortDist_[i]));
+    }
+    tokens.push_back(best);
+    state.apply(best);
+    i += best.length;
+  }
 }

@@ -69,6 +69,12 @@ class LzParser {
                     std::vector<LzSegment>& out);
   void optimalChunk(uint32_t start, uint32_t end, const LzDistanceState& state, const LzPrices& prices,
                     std::vector<LzToken>& tokens);
+  // A greedy parse over the same matches: the optimal parser keeps only the
+  // distances of each position's cheapest arrival, and on data that moves
+  // between a few distances (lines of counting numbers, tables) it can lose
+  // them for good, where taking every copy keeps them.
+  void greedyChunk(uint32_t start, uint32_t end, const LzDistanceState& state, const LzPrices& prices,
+                   std::vector<LzToken>& tokens);
 
   MatchFinder* finder_;
   LzParseSettings settings_;
