@@ -36,6 +36,19 @@ const uint32_t kMaxCopyLength = 287;
 // unwritten data.
 const uint32_t kFlushMargin = 260;
 
+// Bytes that can be written one at a time from `position` before the main
+// loop's flush check would fire: the first count k >= 1 after which the
+// distance left to unflushed data, (flushedPos - position - k) modulo the
+// window size, lies in 1 .. kFlushMargin - 1 (0 means nothing is
+// unflushed). Lets a run of literals check a counter instead.
+inline uint32_t writesBeforeFlush(uint32_t flushedPos, uint32_t position) {
+  uint32_t distance = (flushedPos - position) & kWindowMask;
+  if (distance >= kFlushMargin) return distance - (kFlushMargin - 1);
+  if (distance >= 2) return 1;
+  // 0 or 1: the distance wraps to nearly the whole window first.
+  return distance + kWindowSize - (kFlushMargin - 1);
+}
+
 enum BlockKind { kBlockKindLz, kBlockKindPpm };
 
 class LzDecoder {

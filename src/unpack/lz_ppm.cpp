@@ -17,25 +17,19 @@ const int kEscapeRunMatch = 5;
 bool LzDecoder::startPpmBlock() { return ppm.startBlock(input, ppmEscape); }
 
 bool LzDecoder::decodePpmItems() {
-  uint8_t* const out = window;
-  uint32_t position = unpPos;
-  for (;;) {
-    int symbol = nextPpmSymbol();
-    if (symbol < 0) {
-      unpPos = position;
-      return false;
-    }
-    if (symbol == ppmEscape) {
-      unpPos = position;
-      return decodePpmEscape();
-    }
-    out[position] = uint8_t(symbol);
-    // What the main loop would check before the next item.
-    position = (position + 1) & kWindowMask;
-    if (input.bytePos > input.readBorder) break;
-    if (flushedPos != position && ((flushedPos - position) & kWindowMask) < kFlushMargin) break;
-  }
-  unpPos = position;
+  PpmLiteralRun run;
+  run.window = window;
+  run.position = unpPos;
+  run.mask = kWindowMask;
+  // The literals stop where the main loop would flush before its next
+  // item.
+  run.budget = writesBeforeFlush(flushedPos, unpPos);
+  run.escape = ppmEscape;
+  run.input = &input;
+  int symbol = ppm.decodeLiterals(run);
+  unpPos = run.position;
+  if (symbol < 0) return false;
+  if (symbol == ppmEscape) return decodePpmEscape();
   return true;
 }
 

@@ -27,6 +27,8 @@ class PpmDecoder {
   bool startBlock(BitReader& reader, int& escape) { return startBlock(PpmInput(&reader), escape); }
   // The next symbol 0..255, or -1 when the data is damaged.
   int decodePpmSymbol() { return model_.decodeSymbol(rangeDecoder_); }
+  // Literals straight into a window; see PpmModel::decodeLiterals.
+  int decodeLiterals(PpmLiteralRun& run) { return model_.decodeLiterals(rangeDecoder_, run); }
 
   // The order a header's order code stands for: 2..16 directly, then
   // steps of 3 up to 64; 1 is invalid.

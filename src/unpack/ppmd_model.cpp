@@ -16,10 +16,9 @@ PpmModel::PpmModel()
       prevSuccess_(0),
       initEsc_(0),
       hiBitsFlag_(0),
-      escCount_(1),
       numMasked_(0),
       exhaustionRestarts_(0) {
-  fillMemory(charMask_, 0, sizeof(charMask_));
+  unmaskAll();
   // SEE rows by the number of unmasked symbols: 0, 1, 2 get rows of their
   // own, then row m covers m - 2 counts.
   ns2Indx_[0] = 0;
@@ -44,8 +43,6 @@ void PpmModel::start(int order, uint32_t arenaSize) {
   arena_.resize(arenaSize);
   maxOrder_ = order;
   exhaustionRestarts_ = 0;
-  escCount_ = 1;
-  fillMemory(charMask_, 0, sizeof(charMask_));
   restartModel();
 }
 
@@ -97,8 +94,6 @@ void PpmModel::restartModel() {
 void PpmModel::restartAfterExhaustion() {
   restartModel();
   exhaustionRestarts_++;
-  // Makes finishSymbol clear the mask for the next symbol.
-  escCount_ = 0;
 }
 
 // ---- The steps of one symbol ----
@@ -107,7 +102,8 @@ void PpmModel::binaryEscape(uint16_t* probability) {
   uint32_t bs = *probability;
   *probability = static_cast<uint16_t>(bs - getMean(bs));
   initEsc_ = kExpEscape[*probability >> 10];
-  charMask_[minContext_->oneState()->symbol] = escCount_;
+  unmaskAll();
+  symbolOpen()[minContext_->oneState()->symbol] = 0;
   numMasked_ = 1;
   prevSuccess_ = 0;
 }
@@ -116,7 +112,8 @@ void PpmModel::firstEscape() {
   hiBitsFlag_ = hb2Flag_[foundState_->symbol];
   PpmState* s = states(minContext_);
   int n = minContext_->numStats;
-  for (int i = 0; i < n; i++) charMask_[s[i].symbol] = escCount_;
+  unmaskAll();
+  for (int i = 0; i < n; i++) symbolOpen()[s[i].symbol] = 0;
   numMasked_ = n;
   prevSuccess_ = 0;
 }
@@ -132,7 +129,7 @@ bool PpmModel::nextMaskedContext() {
   minContext_ = c;
   // A shorter context holds every symbol of the longer ones; anything else
   // is not a model this code built.
-  return c->numStats > numMasked_ && inUnits(c->stats(), c->numStats * sizeof(PpmState));
+  return c->numStats > numMasked_ && c->numStats <= 256 && inUnits(c->stats(), c->numStats * sizeof(PpmState));
 }
 
 PpmSee* PpmModel::escapeEstimate(int unmasked, uint32_t* escapeFreq) {
@@ -164,7 +161,7 @@ void PpmModel::maskedEscape(PpmSee* see, uint32_t total) {
   see->summ = static_cast<uint16_t>(see->summ + total);
   PpmState* s = states(minContext_);
   int n = minContext_->numStats;
-  for (int i = 0; i < n; i++) charMask_[s[i].symbol] = escCount_;
+  for (int i = 0; i < n; i++) symbolOpen()[s[i].symbol] = 0;
   numMasked_ = n;
 }
 
@@ -172,8 +169,6 @@ int PpmModel::failDecode() {
   // The model may be half-way through a symbol (masks set, contexts left);
   // it cannot go on from there.
   minContext_ = maxContext_ = nullptr;
-  escCount_++;
-  finishSymbol();
   return -1;
 }
 
@@ -181,8 +176,30 @@ int PpmModel::decodeSymbol(PpmDecodeCoder& coder) { return decodeWith(coder); }
 
 int PpmModel::decodeSymbol(PpmRangeDecoder& coder) { return decodeWith(coder); }
 
+int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
+  uint8_t* const window = run.window;
+  const uint32_t mask = run.mask;
+  const int escape = run.escape;
+  const BitReader* const input = run.input;
+  uint32_t position = run.position;
+  uint32_t budget = run.budget;
+  int symbol;
+  for (;;) {
+    symbol = decodeWith(coder);
+    if (symbol < 0 || symbol == escape) break;
+    window[position] = static_cast<uint8_t>(symbol);
+    position = (position + 1) & mask;
+    if (--budget == 0 || input->bytePos > input->readBorder) {
+      symbol = 256;
+      break;
+    }
+  }
+  run.position = position;
+  return symbol;
+}
+
 template <typename Coder>
-int PpmModel::decodeWith(Coder& coder) {
+inline __attribute__((always_inline)) int PpmModel::decodeWith(Coder& coder) {
   PpmContext* c = minContext_;
   if (c == nullptr || !inUnits(offsetOf(c), PpmArena::kUnitSize)) return failDecode();
   if (c->numStats != 1) {
@@ -197,7 +214,6 @@ int PpmModel::decodeWith(Coder& coder) {
       coder.removeInterval(0, high);
       int symbol = s->symbol;
       firstHit(s);
-      finishSymbol();
       return symbol;
     }
     for (int i = 1; i < n; i++) {
@@ -207,8 +223,7 @@ int PpmModel::decodeWith(Coder& coder) {
         coder.removeInterval(high - s->freq, high);
         int symbol = s->symbol;
         firstHit(s);
-        finishSymbol();
-        return symbol;
+          return symbol;
       }
     }
     if (foundState_ == nullptr) return failDecode();
@@ -219,7 +234,6 @@ int PpmModel::decodeWith(Coder& coder) {
     if (coder.decodeBinary(*probability)) {
       int symbol = c->oneState()->symbol;
       binaryHit(probability);
-      finishSymbol();
       return symbol;
     }
     binaryEscape(probability);
@@ -231,34 +245,55 @@ int PpmModel::decodeWith(Coder& coder) {
 // Kept out of the hot path above, whose frame stays small.
 template <typename Coder>
 __attribute__((noinline)) int PpmModel::decodeMasked(Coder& coder) {
+  const uint8_t* const open = symbolOpen();
   for (;;) {
     if (!nextMaskedContext()) return failDecode();
     PpmContext* m = minContext_;
-    int unmasked = m->numStats - numMasked_;
     uint32_t escapeFreq;
-    PpmSee* see = escapeEstimate(unmasked, &escapeFreq);
-    // The unmasked states in array order (at most 255 of them).
-    PpmState* candidates[256];
-    PpmState* s = states(m);
+    PpmSee* see = escapeEstimate(m->numStats - numMasked_, &escapeFreq);
+    // Masked states count 0, without a branch: which states are masked
+    // follows no pattern the processor could learn. The running total
+    // after every pair of states lets a hit be found by bisection.
+    PpmState* const first = states(m);
+    const int n = m->numStats;
+    // pairTotals[k + 1]: the total up to the end of pair k.
+    uint32_t pairTotals[129];
+    pairTotals[0] = 0;
+    int pairs = n >> 1;
     uint32_t sum = 0;
-    int found = 0;
-    for (PpmState* end = s + m->numStats; s != end && found < unmasked; s++) {
-      if (isMasked(s->symbol)) continue;
-      sum += s->freq;
-      candidates[found++] = s;
+    PpmState* s = first;
+    for (int k = 1; k <= pairs; k++, s += 2) {
+      sum += (s[0].freq & open[s[0].symbol]) + (s[1].freq & open[s[1].symbol]);
+      pairTotals[k] = sum;
+    }
+    if (n & 1) {
+      sum += s->freq & open[s->symbol];
+      pairTotals[++pairs] = sum;
     }
     uint32_t total = sum + escapeFreq;
     uint32_t count = coder.getCount(total);
     if (count >= total) return failDecode();
     if (count < sum) {
-      uint32_t low = 0;
-      int i = 0;
-      while (low + candidates[i]->freq <= count) low += candidates[i++]->freq;
-      s = candidates[i];
+      // The first pair whose running total passes the count (the last one
+      // does), then the state in it; masked states add nothing, so the
+      // one found is unmasked.
+      const uint32_t* pair = pairTotals + 1;
+      for (int left = pairs; left > 1;) {
+        int half = left >> 1;
+        // Arithmetic, not a branch: the comparison is a coin toss.
+        pair += half & -static_cast<int>(pair[half - 1] <= count);
+        left -= half;
+      }
+      uint32_t low = pair[-1];
+      s = first + 2 * (pair - pairTotals - 1);
+      uint32_t freq = s->freq & open[s->symbol];
+      if (low + freq <= count) {
+        low += freq;
+        s++;
+      }
       coder.removeInterval(low, low + s->freq);
       int symbol = s->symbol;
       maskedHit(s, see);
-      finishSymbol();
       return symbol;
     }
     coder.removeInterval(sum, total);
@@ -274,7 +309,6 @@ void PpmModel::update2() {
   s->freq = static_cast<uint8_t>(s->freq + 4);
   if (s->freq > kMaxFreq) rescale();
   runLength_ = initRL_;
-  escCount_++;
   updateModel();
 }
 

@@ -36,6 +36,19 @@ class PpmEncodeCoder {
   virtual void encodeBinary(uint32_t probability, bool escape) = 0;
 };
 
+class BitReader;
+
+// A run of literals decoded straight into the LZ decoder's window.
+struct PpmLiteralRun {
+  uint8_t* window;
+  uint32_t position;  // where the next literal goes; advanced by the run
+  uint32_t mask;      // the window size minus 1
+  uint32_t budget;    // literals to store at most (at least 1)
+  int escape;         // the symbol that ends the run without being stored
+  // The run also ends once the reader's bytePos passes its readBorder.
+  const BitReader* input;
+};
+
 // One secondary escape estimator.
 struct PpmSee {
   uint16_t summ;
@@ -69,13 +82,17 @@ class PpmModel {
   // The same with the range decoder's calls made directly, not through the
   // interface: the decoder's own path.
   int decodeSymbol(PpmRangeDecoder& coder);
+  // Decodes symbols into `run` until one is the escape symbol or damaged
+  // (which it returns; neither is stored), the budget is used up or the
+  // input passes its border (then it returns 256).
+  int decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run);
   // Encodes one symbol (the model must have a context).
   void encodeSymbol(PpmEncodeCoder& coder, int symbol);
 
  private:
-  // The body of both decodeSymbol forms.
+  // The body of every decoding form, inlined into each.
   template <typename Coder>
-  int decodeWith(Coder& coder);
+  inline __attribute__((always_inline)) int decodeWith(Coder& coder);
   template <typename Coder>
   int decodeMasked(Coder& coder);
 
@@ -91,9 +108,12 @@ class PpmModel {
   PpmSee* escapeEstimate(int unmasked, uint32_t* escapeFreq);
   void maskedHit(PpmState* state, PpmSee* see);
   void maskedEscape(PpmSee* see, uint32_t total);
-  bool isMasked(int symbol) const { return charMask_[symbol] == escCount_; }
-  // The end of every coded symbol.
-  inline void finishSymbol();
+  // Every symbol may be coded again: the first escape of a symbol starts
+  // from here.
+  inline void unmaskAll();
+  bool isMasked(int symbol) const { return symbolOpen()[symbol] == 0; }
+  uint8_t* symbolOpen() { return reinterpret_cast<uint8_t*>(symbolOpenWords_); }
+  const uint8_t* symbolOpen() const { return reinterpret_cast<const uint8_t*>(symbolOpenWords_); }
   int failDecode();
 
   void restartModel();
@@ -117,9 +137,11 @@ class PpmModel {
     return static_cast<uint32_t>(static_cast<const uint8_t*>(record) - arena_.base());
   }
   // A record of `bytes` bytes at `offset` lies in the units area: above the
-  // text and inside the arena.
+  // text and inside the arena. One comparison: an offset at or below the
+  // text top wraps to at least 2^32 - 1 - pText, beyond any arena.
   bool inUnits(uint32_t offset, uint32_t bytes) const {
-    return offset > arena_.pText && offset <= arena_.size() && arena_.size() - offset >= bytes;
+    uint32_t aboveText = offset - arena_.pText - 1;
+    return static_cast<uint64_t>(aboveText) + bytes < arena_.size() - arena_.pText;
   }
 
   PpmArena arena_;
@@ -133,10 +155,13 @@ class PpmModel {
   int prevSuccess_;
   int initEsc_;
   int hiBitsFlag_;
-  uint8_t escCount_;
   int numMasked_;
   int exhaustionRestarts_;
-  uint8_t charMask_[256];
+  // By symbol, 0xFF while it may still be coded, 0 once a context escaped
+  // from it while coding the current symbol: a state's frequency AND this
+  // byte is what it adds to a masked context's total. Kept in words so
+  // that unmaskAll writes 8 bytes at a time.
+  uint64_t symbolOpenWords_[32];
   uint16_t binSumm_[128][64];
   PpmSee see2_[25][16];
   PpmSee dummySee_;

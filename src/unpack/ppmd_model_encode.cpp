@@ -14,7 +14,6 @@ void PpmModel::encodeSymbol(PpmEncodeCoder& coder, int symbol) {
       if (s->symbol == symbol) {
         coder.encodeInterval(low, s->freq, c->summFreq);
         firstHit(s);
-        finishSymbol();
         return;
       }
       low += s->freq;
@@ -26,7 +25,6 @@ void PpmModel::encodeSymbol(PpmEncodeCoder& coder, int symbol) {
     if (c->oneState()->symbol == symbol) {
       coder.encodeBinary(*probability, false);
       binaryHit(probability);
-      finishSymbol();
       return;
     }
     coder.encodeBinary(*probability, true);
@@ -55,7 +53,6 @@ void PpmModel::encodeSymbol(PpmEncodeCoder& coder, int symbol) {
     if (target != nullptr) {
       coder.encodeInterval(low, target->freq, total);
       maskedHit(target, see);
-      finishSymbol();
       return;
     }
     coder.encodeInterval(sum, escapeFreq, total);

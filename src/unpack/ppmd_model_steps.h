@@ -52,11 +52,8 @@ VOK_PPM_STEP void PpmModel::firstHit(PpmState* s) {
   }
 }
 
-VOK_PPM_STEP void PpmModel::finishSymbol() {
-  if (escCount_ == 0) {
-    fillMemory(charMask_, 0, sizeof(charMask_));
-    escCount_ = 1;
-  }
+VOK_PPM_STEP void PpmModel::unmaskAll() {
+  for (int i = 0; i < 32; i++) symbolOpenWords_[i] = ~uint64_t(0);
 }
 
 VOK_PPM_STEP void PpmModel::update1_0() {

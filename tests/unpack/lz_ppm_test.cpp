@@ -133,4 +133,42 @@ TEST(LzPpm, LongMatchNearTheWindowEndKeepsUnwrittenData) {
   EXPECT_EQ(firstDifference(out[0], p.expected), p.expected.size());
 }
 
+// A run of literals checks a counter instead of the distance to unflushed
+// data after every byte; the counter must end the run exactly where the
+// per-byte check would, for every distance and across the window end.
+TEST(LzPpm, LiteralBudgetMatchesTheFlushCheck) {
+  auto byteByByte = [](uint32_t flushedPos, uint32_t position) {
+    uint32_t count = 0;
+    do {
+      position = (position + 1) & kWindowMask;
+      count++;
+    } while (flushedPos == position || ((flushedPos - position) & kWindowMask) >= kFlushMargin);
+    return count;
+  };
+  const uint32_t distances[] = {0, 1, 2, 3, 100, 258, 259, 260, 261, 262, 1000, 70000, kWindowSize - 1};
+  const uint32_t positions[] = {0, 5, kWindowSize - 300, kWindowSize - 1};
+  for (uint32_t distance : distances) {
+    for (uint32_t position : positions) {
+      uint32_t flushedPos = (position + distance) & kWindowMask;
+      EXPECT_EQ(writesBeforeFlush(flushedPos, position), byteByByte(flushedPos, position))
+          << "distance " << distance << " position " << position;
+    }
+  }
+}
+
+// More literals than the window holds, in long runs: each run stops for the
+// flush and the next one goes on from there, across the window end.
+TEST(LzPpm, LiteralRunsAcrossTheWindowEnd) {
+  PpmScript p;
+  ASSERT_TRUE(p.writer.startBlock(3, 0));
+  const std::vector<uint8_t> text = textLikeData(3000, 9);
+  while (p.expected.size() < kWindowSize + 5000) {
+    for (uint8_t b : text) p.literal(b);
+  }
+  p.finish(2);
+  auto out = decodeStream({{p.bytes, p.expected.size(), false}});
+  ASSERT_EQ(out[0].size(), p.expected.size());
+  EXPECT_EQ(firstDifference(out[0], p.expected), p.expected.size());
+}
+
 }  // namespace
