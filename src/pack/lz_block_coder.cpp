@@ -167,6 +167,11 @@ LzPrices::LzPrices(const LzTableLengths& tables) { fill(tables.lengths.data()); 
 void LzPrices::fill(const uint8_t* lengths) {
   auto price = [](uint8_t length) { return length == 0 ? kMissingPenalty : uint32_t(length); };
   for (int i = 0; i < kLzMainSymbols; i++) main_[i] = price(lengths[i]);
+  // The last match again is the first recent distance again at the same
+  // length: without a code of its own it is priced as that distance's
+  // symbol. At the penalty it would never be chosen, so never get a code
+  // in the tables fitted after, even where every copy repeats the last.
+  if (lengths[258] == 0 && lengths[259] != 0) main_[258] = lengths[259];
   for (int i = 0; i < kLzDistSymbols; i++) dist_[i] = price(lengths[kDistOffset + i]);
   for (int i = 0; i < kLzLowDistSymbols; i++) lowDist_[i] = price(lengths[kLowDistOffset + i]);
   for (int i = 0; i < kLzRepLenSymbols; i++) repLen_[i] = price(lengths[kRepLenOffset + i]);
