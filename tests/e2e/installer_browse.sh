@@ -95,6 +95,16 @@ open_browser() {
   echo "$dialog"
 }
 
+# expect_destination LABEL FOLDER: the main window's destination field comes
+# to read FOLDER (as Wine programs see it) within 30 s.
+expect_destination() {
+  if seen=$(wait_for 30 "Browse test" control $destination_id "$(windows_path "$2")"); then
+    ok "$1"
+  else
+    bad "$1: the destination reads '$seen'"
+  fi
+}
+
 start_display
 
 # Browse, then Escape: the destination stays the script's Path.
@@ -114,11 +124,7 @@ if [ -n "$window" ]; then
     choose_in_tree "$dialog" / || bad "Escape: the root folder not selected"
     press "$dialog" Escape
     if wait_gone "$dialog"; then ok "Escape: the browser closed"; else bad "Escape: the browser stayed"; fi
-    if seen=$(wait_for 30 "Browse test" control $destination_id "$(windows_path "$work/installed")"); then
-      ok "Escape: the destination unchanged"
-    else
-      bad "Escape: the destination reads '$seen'"
-    fi
+    expect_destination "Escape: the destination unchanged" "$work/installed"
   else
     bad "Escape: no folder browser"
   fi
@@ -146,11 +152,7 @@ if [ -n "$window" ]; then
     # Return presses the browser's default button, OK.
     press "$dialog" Return
     if wait_gone "$dialog"; then ok "OK: the browser closed"; else bad "OK: the browser stayed"; fi
-    if seen=$(wait_for 30 "Browse test" control $destination_id "$(windows_path "$work/chosen")"); then
-      ok "OK: the destination is the chosen folder"
-    else
-      bad "OK: the destination reads '$seen'"
-    fi
+    expect_destination "OK: the destination is the chosen folder" "$work/chosen"
   else
     bad "OK: no folder browser"
   fi

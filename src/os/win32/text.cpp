@@ -44,12 +44,17 @@ namespace {
 // system's OEM code page, and a UTF-8 name is longer than its OEM bytes.
 bool ansiIsUtf8() { return GetACP() == CP_UTF8; }
 
+// Looked up once: every archived name goes through it.
+UINT oemCodePageFound = 0;
+
 UINT systemOemCodePage() {
+  if (oemCodePageFound != 0) return oemCodePageFound;
   DWORD codePage = 0;
   if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
                      reinterpret_cast<LPWSTR>(&codePage), sizeof(codePage) / sizeof(WCHAR)) == 0 ||
       codePage == 0 || codePage == CP_UTF8)
-    return 437;
+    codePage = 437;
+  oemCodePageFound = codePage;
   return codePage;
 }
 
