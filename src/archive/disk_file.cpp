@@ -41,6 +41,8 @@ void DiskFile::takeNames(const char* name, const WideChar* wideName) {
 }
 
 void DiskFile::registerOpen() {
+  // The first open file is the first that fail() may have to close.
+  setFailCleanup(closeAll);
   for (DiskFile*& slot : openFiles) {
     if (slot == nullptr) {
       slot = this;

@@ -6,10 +6,7 @@
 #include "cli/commands.h"
 #include "cli/extract_commands.h"
 #include "common/error_state.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "os/console.h"
 
 namespace {
 
@@ -44,27 +41,19 @@ void complain(const char* format, ...) {
   std::fprintf(stderr, "\n");
 }
 
-#ifdef _WIN32
-// The manifest makes UTF-8 this program's code page, so its arguments and the
+// The Windows build's manifest makes UTF-8 its code page, so the arguments and the
 // names it prints are UTF-8; the console is told so for as long as it runs.
 class ConsoleInUtf8 {
  public:
-  ConsoleInUtf8() : previous_(GetConsoleOutputCP()) {
-    if (previous_ != 0 && GetACP() == CP_UTF8) SetConsoleOutputCP(CP_UTF8);
-  }
-  ~ConsoleInUtf8() {
-    if (previous_ != 0) SetConsoleOutputCP(previous_);
-  }
+  ConsoleInUtf8() : previous_(os::useUtf8ConsoleOutput()) {}
+  ~ConsoleInUtf8() { os::restoreConsoleOutput(previous_); }
 
  private:
-  UINT previous_;
+  uint32_t previous_;
 };
-#endif
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
   const ConsoleInUtf8 console;
-#endif
   if (argc < 2) return usage(stderr);
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(stdout);
   const Arguments arguments(argv + 2, argv + argc);

@@ -2,7 +2,6 @@
 
 #include <stdarg.h>
 
-#include "archive/disk_file.h"
 #include "common/front_end.h"
 #include "common/messages.h"
 #include "common/strings.h"
@@ -24,6 +23,8 @@ bool formatMessage(char* line, int id, va_list arguments) {
   formatTextV(line, format, arguments);
   return true;
 }
+
+bool (*failCleanup)() = nullptr;
 
 bool tickStartKnown = false;
 uint32_t tickStart = 0;
@@ -49,10 +50,12 @@ void ErrorState::setCode(int code) {
 
 void fail(int code) {
   processErrorState.setCode(code);
-  DiskFile::closeAll();
+  if (failCleanup != nullptr) failCleanup();
   if (FrontEnd* ui = frontEnd()) ui->finishAndWait();
   os::exitProcess(code);
 }
+
+void setFailCleanup(bool (*cleanup)()) { failCleanup = cleanup; }
 
 void outOfMemory() {
   logError(kMsgNoMemory);

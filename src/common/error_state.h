@@ -34,6 +34,10 @@ ErrorState& errorState();
 // lets the front end show its window one last time and ends the process
 // with `code`.
 [[noreturn]] void fail(int code);
+// The step fail() takes before anything else: the file layer registers the
+// closing of every open file here, so that the error state needs to know
+// nothing of files. Registering again replaces the step.
+void setFailCleanup(bool (*cleanup)());
 [[noreturn]] void outOfMemory();
 [[noreturn]] void fileCloseFailed(const char* name);
 [[noreturn]] void fileReadFailed(const char* name);
