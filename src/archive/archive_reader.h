@@ -55,7 +55,7 @@ class ArchiveReader : public DiskFile {
 
   // Sub-block data: unpacks the data area of the sub-block just read into
   // `out` (resized to its unpacked size) or, when `destFile` is given, into
-  // that file.
+  // that file. With neither, the data is unpacked only to check its CRC.
   bool readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile);
   // The archive comment (the installer's script): true when a non-empty
   // comment was read into `out`. Leaves the file position where it was.

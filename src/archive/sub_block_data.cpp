@@ -27,13 +27,15 @@ bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile)
   }
   if (subBlock.packedSize == 0 && (subBlock.flags & kFileSplitAfter) == 0) return true;
   // Data that cannot be held in memory cannot be unpacked into it either.
-  if (destFile == nullptr && (out == nullptr || subBlock.unpackedSize > kMaxMemoryOutput)) {
+  if (destFile == nullptr && out != nullptr && subBlock.unpackedSize > kMaxMemoryOutput) {
     reportError(kMsgSubBlockUnknownMethod);
     return false;
   }
 
   subDataChannel.reset();
-  if (destFile == nullptr) {
+  // Neither memory nor a file: the data is only checked against its CRC.
+  subDataChannel.testMode = destFile == nullptr && out == nullptr;
+  if (destFile == nullptr && out != nullptr) {
     out->resize(static_cast<int>(subBlock.unpackedSize));
     subDataChannel.setMemoryOutput(out->data(), subBlock.unpackedSize);
   }

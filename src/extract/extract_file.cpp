@@ -66,6 +66,7 @@ void chooseNames(const FileBlock& block, char* name8, WideChar* nameW) {
 bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
   FileBlock& block = reader.fileBlock;
   previousExtracted = false;
+  previousTested = false;
   if (signatureSeen) return false;
   if (matchedCount >= options.fileMasks.count() && allMatchesExact) return false;
 
@@ -134,6 +135,7 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
     const bool testCommand = commandLetter == kCommandTest;
     if (reader.isDirectory()) {
       if (extract && !skipSolid && !testCommand) extractFolder(reader);
+      previousTested = extract && !skipSolid && testCommand;
       // A folder has no data; step over whatever its header claims rather
       // than reading it as the next header.
       reader.skipBlock();
@@ -167,6 +169,7 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
 
       unpackData(reader);
       outputFile = nullptr;
+      previousTested = testOnly && !skipSolid;
 
       // After a volume switch the block is the last part's, which carries
       // the CRC of the whole file.

@@ -13,6 +13,7 @@ Extractor::Extractor()
       matchedCount(0),
       allMatchesExact(true),
       previousExtracted(false),
+      previousTested(false),
       signatureSeen(false),
       decoder(nullptr) {
   archiveName[0] = 0;
@@ -67,6 +68,7 @@ void Extractor::walkArchive(ExtractOptions& options) {
   if (options.password[0] != 0) copyMemory(password, options.password, sizeof(password));
   continueToNextVolume = false;
   previousExtracted = false;
+  previousTested = false;
   signatureSeen = false;
   allMatchesExact = true;
   setSource(&reader, nullptr);
@@ -101,6 +103,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int
     case kBlockSub:
       if (equalText(reader.subBlock.fileName, "AV") == 0) signatureSeen = true;
       if (previousExtracted) applySubBlock(options, reader, destName, destNameW[0] != 0 ? destNameW : nullptr);
+      else if (previousTested) checkSubBlock(reader);
       reader.skipBlock();
       return true;
     case kBlockEnd:

@@ -42,6 +42,9 @@ class Extractor : public UnpackIO {
   // The last file or folder block was extracted completely: the sub-blocks
   // that follow apply to destName.
   bool previousExtracted;
+  // The last file block was decoded by a test run: the data of the
+  // sub-blocks that follow is checked too.
+  bool previousTested;
   // An authenticity block was met: the next file block ends the walk.
   bool signatureSeen;
 

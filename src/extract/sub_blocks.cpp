@@ -27,9 +27,18 @@ bool hasWide(const WideChar* nameW) { return nameW != nullptr && nameW[0] != 0; 
 }  // namespace
 
 void applySubBlock(const ExtractOptions& options, ArchiveReader& reader, const char* name, const WideChar* nameW) {
-  if (options.restoreSecurity && equalText(reader.subBlock.fileName, "ACL") == 0)
-    applySecurity(reader, name, nameW);
-  if (equalText(reader.subBlock.fileName, "STM") == 0) restoreStream(reader, name, nameW);
+  const bool security = equalText(reader.subBlock.fileName, "ACL") == 0;
+  const bool stream = equalText(reader.subBlock.fileName, "STM") == 0;
+  if (security && options.restoreSecurity && os::hasFileSecurity()) applySecurity(reader, name, nameW);
+  else if (stream && os::hasFileStreams()) restoreStream(reader, name, nameW);
+  else if (security || stream) checkSubBlock(reader);
+}
+
+void checkSubBlock(ArchiveReader& reader) {
+  const bool security = equalText(reader.subBlock.fileName, "ACL") == 0;
+  const bool stream = equalText(reader.subBlock.fileName, "STM") == 0;
+  // Damaged data is reported whether or not this system has a use for it.
+  if (security || stream) reader.readSubBlockData(nullptr, nullptr);
 }
 
 void enablePrivileges() {

@@ -156,6 +156,60 @@ TEST_F(SubBlocks, SecurityDescriptors) {
   EXPECT_EQ(code, 0);
 }
 
+// Data whose CRC fails is damaged data on every system, whether the
+// sub-block is applied, merely checked (no streams or descriptors here, or
+// security not restored) or tested; the host file stays.
+TEST_F(SubBlocks, DamagedDataIsReportedWhereverItIsNotApplied) {
+  struct Case {
+    const char* name;
+    FileEntry block;
+    bool restoreSecurity;
+    char command;
+  };
+  FileEntry acl = namedSubBlock("ACL", adminDescriptor());
+  acl.dataCrc = 1;
+  FileEntry stream = streamBlock(u":s", "payload");
+  stream.dataCrc = 1;
+  const Case cases[] = {
+      {"ACL, extracted", acl, true, 'X'},         {"ACL, security not restored", acl, false, 'X'},
+      {"ACL, tested", acl, true, 'T'},            {"STM, extracted", stream, true, 'X'},
+      {"STM, tested", stream, true, 'T'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearDestination();
+    ui = ExtractFrontEnd();
+    errorState().reset();
+    writeArchive("damaged.vok", archiveWith(storedFile("host.txt", "host"), {c.block}));
+    ExtractOptions options;
+    options.command = c.command;
+    options.restoreSecurity = c.restoreSecurity;
+    options.fileMasks.add("*");
+    options.archiveNames.add(archivePath("damaged.vok").c_str());
+    {
+      ScopedFrontEnd scoped(&ui);
+      auto extractor = std::make_unique<Extractor>();
+      extractor->run(options);
+    }
+    EXPECT_EQ(errorState().code(), kExitDamaged);
+    if (c.command == 'X') EXPECT_EQ(destContents("host.txt"), "host");
+  }
+  // A sound stream after a tested file passes.
+  clearDestination();
+  errorState().reset();
+  writeArchive("sound.vok", archiveWith(storedFile("host.txt", "host"), {streamBlock(u":s", "payload")}));
+  ExtractOptions options;
+  options.command = 'T';
+  options.fileMasks.add("*");
+  options.archiveNames.add(archivePath("sound.vok").c_str());
+  {
+    ScopedFrontEnd scoped(&ui);
+    auto extractor = std::make_unique<Extractor>();
+    extractor->run(options);
+  }
+  EXPECT_EQ(errorState().code(), 0);
+}
+
 TEST_F(SubBlocks, NotAppliedAfterAFailedEntry) {
   // The file fails its CRC check: the stream sub-block after it belongs to
   // nothing and must not create a stream under the deleted file's name.
