@@ -30,6 +30,9 @@ const COLORREF kErrorColour = RGB(160, 0, 0);
 // SHAutoComplete's flag for file-system names only.
 const DWORD kAutoCompleteFileSystem = 16;
 const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+// Posted by the initialisation when the installation starts by itself in a
+// window the user sees.
+const UINT kAutoInstallMessage = WM_APP + 1;
 
 SfxSession& session() { return installer().session; }
 
@@ -149,7 +152,7 @@ BOOL initialise(HWND window) {
       SendMessageA(window, WM_COMMAND, IDOK, 0);
       break;
     case kStartWhenShown:
-      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      PostMessageA(window, kAutoInstallMessage, 0, 0);
       break;
     case kNoAutoStart:
       break;
@@ -226,6 +229,15 @@ void install(HWND window) {
   } else {
     EndDialog(window, 1);
   }
+}
+
+// The dialog manager shows a modal window only once its message queue runs
+// empty, which never happens while the installation pumps one message at a
+// time: the window is shown and painted here, before the run starts.
+void autoInstall(HWND window) {
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  install(window);
 }
 
 void cancel(HWND window) {
@@ -346,6 +358,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG:
       return initialise(window);
+    case kAutoInstallMessage:
+      autoInstall(window);
+      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
