@@ -40,8 +40,6 @@ const uint64_t kLargestPackedFile = uint64_t(1) << 30;
 // of a stored and encrypted file is its size rounded up to 16 bytes.
 const uint64_t kLargeSizeThreshold = 0xFFFFFFFFull - 16;
 const size_t kChunk = size_t(1) << 20;
-// The reader takes passwords of at most 127 bytes.
-const size_t kLongestPassword = 127;
 // The version of the 2.9 method for stored files and folders.
 const uint8_t kPackVersion = kPackUnpackVersion;
 
@@ -72,37 +70,6 @@ std::string defaultStub(bool admin) {
   for (const fs::path& candidate : {folder / name, folder / ".." / "win64" / name})
     if (fs::exists(candidate, code)) return textOf(candidate);
   return "";
-}
-
-// Asks twice on a terminal; reads one line when the password comes
-// through a pipe.
-int askForPassword(std::string& password) {
-  if (haveTerminal()) {
-    std::fputs("Password: ", stderr);
-    std::fflush(stderr);
-    // The hidden read ends the line itself.
-    const bool got = readTerminalLine(password, true);
-    std::string again;
-    std::fputs("Repeat the password: ", stderr);
-    std::fflush(stderr);
-    const bool gotAgain = got && readTerminalLine(again, true);
-    if (!gotAgain) {
-      complain("no password given");
-      return kExitFatal;
-    }
-    if (again != password) {
-      complain("the two passwords differ");
-      return kExitFatal;
-    }
-  } else if (!readTerminalLine(password, false)) {
-    password.clear();
-  }
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  if (password.empty()) {
-    complain("no password given");
-    return kExitFatal;
-  }
-  return -1;
 }
 
 SaltBytes randomSalt() {
@@ -254,15 +221,9 @@ int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
     complain("cannot read the %s %s", options_.sfx ? "script" : "comment", options_.commentFile.c_str());
     return kExitOpenError;
   }
-  password_ = options_.password;
-  if (options_.encrypt && password_.empty()) {
-    const int asked = askForPassword(password_);
-    if (asked >= 0) return asked;
-  }
-  if (password_.size() > kLongestPassword) {
-    complain("the password is longer than %zu bytes", kLongestPassword);
-    return kExitFatal;
-  }
+  PasswordOption password = options_.password;
+  if (!obtainPassword(password, true)) return kExitFatal;
+  password_ = password.value;
   // One salt for the archive's data: the key is derived once, here and in
   // the reader, which keeps the keys it derived.
   if (!password_.empty()) dataSalt_ = randomSalt();

@@ -35,8 +35,9 @@ int parseArchiveOptions(const Arguments& arguments, int allowed, const char* com
       options.assumeYes = true;
     } else if ((allowed & kOptionJson) && argument == "--json") {
       options.json = true;
-    } else if ((taken = valued("-p", "--password", kOptionPassword, options.password)) != 0 ||
-               (taken = valued("-o", "--output", kOptionOutput, options.output)) != 0) {
+    } else if ((allowed & kOptionPassword) && (taken = parsePasswordOption(argument, options.password)) != 0) {
+      if (taken < 0) return kExitFatal;
+    } else if ((taken = valued("-o", "--output", kOptionOutput, options.output)) != 0) {
       if (taken < 0) return kExitFatal;
     } else if (!argument.empty() && argument[0] == '-') {
       complain("unknown option '%s' (see 'vok %s --help')", argument.c_str(), command);
@@ -44,7 +45,7 @@ int parseArchiveOptions(const Arguments& arguments, int allowed, const char* com
     } else if (options.archive.empty()) {
       options.archive = argument;
     } else {
-      complain("only one archive at a time");
+      complain("only one archive at a time%s", passwordPlacementHint(options.password));
       return kExitFatal;
     }
   }
@@ -52,5 +53,6 @@ int parseArchiveOptions(const Arguments& arguments, int allowed, const char* com
     std::fputs(help, stderr);
     return kExitFatal;
   }
+  if (!obtainPassword(options.password, false)) return kExitFatal;
   return -1;
 }

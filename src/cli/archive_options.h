@@ -4,9 +4,10 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/password_option.h"
 
 enum ArchiveOptionKinds {
-  kOptionPassword = 1,  // -p, --password PASS
+  kOptionPassword = 1,  // -pPASS, --password=PASS; -p alone asks
   kOptionQuiet = 2,     // -q, --quiet
   kOptionYes = 4,       // -y, --yes
   kOptionOutput = 8,    // -o, --output DIR
@@ -15,7 +16,7 @@ enum ArchiveOptionKinds {
 
 struct ArchiveOptions {
   std::string archive;
-  std::string password;
+  PasswordOption password;
   std::string output;
   bool quiet = false;
   bool assumeYes = false;
@@ -23,6 +24,7 @@ struct ArchiveOptions {
 };
 
 // Parses the options `allowed` for `vok COMMAND`; -h/--help prints `help`.
+// A password to be asked for (-p alone) has been asked for when it returns.
 // Returns -1 when the command should run, else the exit code to end with.
 int parseArchiveOptions(const Arguments& arguments, int allowed, const char* command, const char* help,
                         ArchiveOptions& options);

@@ -19,11 +19,12 @@ const char* kExtractHelp =
     "usage: vok x [options] ARCHIVE\n"
     "Extracts every file of an archive or of an installer made from one, with its folders.\n"
     "The following volumes of a split archive are found next to it.\n\n"
-    "  -o, --output DIR     extract into DIR (made when missing) instead of the current folder\n"
-    "  -p, --password PASS  password for encrypted files and headers\n"
-    "  -y, --yes            replace existing files without asking\n"
-    "  -q, --quiet          print nothing but errors\n"
-    "  -h, --help           this text\n";
+    "  -o, --output DIR         extract into DIR (made when missing) instead of the current folder\n"
+    "  -pPASS, --password=PASS  password for encrypted files and headers\n"
+    "  -p, --password           ask for the password (on a terminal, else one line from standard input)\n"
+    "  -y, --yes                replace existing files without asking\n"
+    "  -q, --quiet              print nothing but errors\n"
+    "  -h, --help               this text\n";
 
 }  // namespace
 
@@ -33,7 +34,7 @@ int extractCommand(const Arguments& arguments) {
       parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet | kOptionYes | kOptionOutput, "x", kExtractHelp, options);
   if (parsed >= 0) return parsed;
   CliFrontEnd ui;
-  ui.password = options.password;
+  ui.password = options.password.value;
   ui.quiet = options.quiet;
   ui.assumeYes = options.assumeYes;
   const std::string& archive = options.archive;

@@ -31,9 +31,10 @@ struct Entry {
 const char* kListHelp =
     "usage: vok l [options] ARCHIVE\n"
     "Lists the files of an archive or of an installer made from one.\n\n"
-    "  -p, --password PASS  password for encrypted headers\n"
-    "      --json           print the listing as JSON\n"
-    "  -h, --help           this text\n";
+    "  -pPASS, --password=PASS  password for encrypted headers\n"
+    "  -p, --password           ask for the password (on a terminal, else one line from standard input)\n"
+    "      --json               print the listing as JSON\n"
+    "  -h, --help               this text\n";
 
 std::string timeText(const TimeRecord& time) {
   if (!time.isSet()) return "";
@@ -120,7 +121,7 @@ int listCommand(const Arguments& arguments) {
   const bool json = given.json;
   const std::string& archive = given.archive;
   CliFrontEnd ui;
-  ui.password = given.password;
+  ui.password = given.password.value;
 
   setFrontEnd(&ui);
   errorState().reset();

@@ -26,7 +26,7 @@ const Command kCommands[] = {
 int usage(FILE* out) {
   std::fprintf(out, "usage: vok COMMAND [options] ARCHIVE\n\ncommands:\n");
   for (const Command& command : kCommands) std::fprintf(out, "  %-4s %s\n", command.name, command.summary);
-  std::fprintf(out, "\n'vok COMMAND --help' describes a command's options.\n");
+  std::fprintf(out, "\n'vok COMMAND --help' describes a command's options; 'vok --version' prints the version.\n");
   return out == stdout ? 0 : kExitFatal;
 }
 
@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
   const ConsoleInUtf8 console;
   if (argc < 2) return usage(stderr);
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(stdout);
+  if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
+    std::printf("vok %s\n", VOK_VERSION);
+    return 0;
+  }
   const Arguments arguments(argv + 2, argv + argc);
   for (const Command& command : kCommands)
     if (std::strcmp(argv[1], command.name) == 0) return command.run(arguments);

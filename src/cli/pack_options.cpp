@@ -16,8 +16,9 @@ const char* kAddHelp =
     "  -s, --solid            one packed stream for all files: smaller, but whole to extract\n"
     "      --filters F        auto, none, x86 or delta (default auto: x86 for programs,\n"
     "                         delta where it pays)\n"
-    "  -p, --password         encrypt the files' data; asks for the password without echo\n"
-    "  -pPASS, --password=PASS  the same with the password given\n"
+    "  -pPASS, --password=PASS  encrypt the files' data with the password PASS\n"
+    "  -p, --password         the same, asking for the password without echo on a terminal\n"
+    "                         (else reading one line from standard input)\n"
     "      --encrypt-headers  also encrypt names and headers (asks for a password if none)\n"
     "  -v, --volume-size SIZE split into volumes of SIZE bytes (k, m, g: KiB, MiB, GiB),\n"
     "                         named NAME.part1.EXT, NAME.part2.vok, ...\n"
@@ -41,8 +42,9 @@ const char* kSfxHelp =
     "  -s, --solid            one packed stream for all files\n"
     "      --filters F        auto, none, x86 or delta (default auto: x86 for programs,\n"
     "                         delta where it pays)\n"
-    "  -p, --password         encrypt the files' data; asks for the password without echo\n"
-    "  -pPASS, --password=PASS  the same with the password given\n"
+    "  -pPASS, --password=PASS  encrypt the files' data with the password PASS\n"
+    "  -p, --password         the same, asking for the password without echo on a terminal\n"
+    "                         (else reading one line from standard input)\n"
     "      --encrypt-headers  also encrypt names and headers\n"
     "  -v, --volume-size SIZE split into volumes: OUTPUT.part1.exe, OUTPUT.part2.vok, ...\n"
     "      --old-volume-names with -v: OUTPUT.exe, OUTPUT.v00, OUTPUT.v01, ...\n"
@@ -154,17 +156,9 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
       options.streams = true;
     } else if (sfx && argument == "--admin") {
       options.adminStub = true;
-    } else if (argument == "-p" || argument == "--password") {
+    } else if ((taken = parsePasswordOption(argument, options.password)) != 0) {
+      if (taken < 0) return kExitFatal;
       options.encrypt = true;
-      options.askPassword = true;
-    } else if (startsWith(argument, "-p") || startsWith(argument, "--password=")) {
-      options.password = argument.substr(startsWith(argument, "-p") ? 2 : 11);
-      if (options.password.empty()) {
-        complain("%s: the password is empty (give -p alone to be asked for it)", argument.c_str());
-        return kExitFatal;
-      }
-      options.encrypt = true;
-      options.askPassword = false;
     } else if (startsWith(argument, "-m") && argument.size() > 2 && !startsWith(argument, "--")) {
       if (!parseLevel(argument.substr(2), options.compression.level)) {
         complain("%s: the level is -m0 (store) to -m5 (best)", argument.c_str());
@@ -242,7 +236,8 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
     complain("-s: a solid archive packs its files; it cannot be made with -m0");
     return kExitFatal;
   }
-  if (options.encryptHeaders && options.password.empty()) options.askPassword = true;
+  // Encrypted headers need a password: asked for when none was given.
+  if (options.encryptHeaders && !options.password.given) options.password.ask = true;
 #ifndef _WIN32
   if (options.acl || options.streams) {
     complain("%s: security descriptors and streams are stored only by the Windows build of vok",
@@ -255,7 +250,8 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
     return kExitFatal;
   }
   if (options.inputs.empty()) {
-    complain("no files or folders to add after %s", options.output.c_str());
+    complain("no files or folders to add after %s%s", options.output.c_str(),
+             passwordPlacementHint(options.password));
     return kExitFatal;
   }
   return -1;

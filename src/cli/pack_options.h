@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/password_option.h"
 #include "pack/compressor.h"
 
 struct PackOptions {
@@ -19,8 +20,7 @@ struct PackOptions {
   CompressionSettings compression;
 
   bool encrypt = false;        // -p or --encrypt-headers given
-  bool askPassword = false;    // -p without a value: ask on the terminal
-  std::string password;
+  PasswordOption password;     // asked for by the command, not the parser
   bool encryptHeaders = false;
 
   uint64_t volumeSize = 0;     // 0: one file

@@ -15,9 +15,10 @@ const char* kTestHelp =
     "usage: vok t [options] ARCHIVE\n"
     "Decodes every file of an archive or of an installer made from one and checks it;\n"
     "nothing is written.\n\n"
-    "  -p, --password PASS  password for encrypted files and headers\n"
-    "  -q, --quiet          print nothing but errors\n"
-    "  -h, --help           this text\n";
+    "  -pPASS, --password=PASS  password for encrypted files and headers\n"
+    "  -p, --password           ask for the password (on a terminal, else one line from standard input)\n"
+    "  -q, --quiet              print nothing but errors\n"
+    "  -h, --help               this text\n";
 
 // Lines say "Testing" where the extraction says "Extracting".
 class TestFrontEnd : public CliFrontEnd {
@@ -35,7 +36,7 @@ int testCommand(const Arguments& arguments) {
   const int parsed = parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet, "t", kTestHelp, options);
   if (parsed >= 0) return parsed;
   TestFrontEnd ui;
-  ui.password = options.password;
+  ui.password = options.password.value;
   ui.quiet = options.quiet;
   const std::string& archive = options.archive;
   const int code = runExtraction(ui, archive, 'T');

@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SolidStored", "a -s -m0 out.vok in", 2, "cannot be made with -m0"},
         BadLine{"EmptyPassword", "a --password= out.vok in", 2, "the password is empty"},
         BadLine{"PasswordNotGiven", "a -p out.vok in", 2, "no password given"},
+        // -p alone asks; the next argument is never the password.
+        BadLine{"PasswordAsNextArgument", "a -p secret out.vok in", 2, "give it as -pPASS or --password=PASS"},
+        BadLine{"SfxPasswordNotGiven", "sfx --stub stub.exe -p out.exe in", 2, "no password given"},
+        BadLine{"SfxBarePasswordBeforeOutput", "sfx --stub stub.exe -p out.exe", 2, "-p takes no separate value"},
         BadLine{"LongPassword",
                 "a -p0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
                 "123456789012345678901234567890123456789 out.vok in",
@@ -69,6 +73,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"StreamsOnWindowsOnly", "a --streams out.vok in", 2, "only by the Windows build"},
         BadLine{"OutputFolderMissing", "a nowhere/out.vok in", 9, "cannot create nowhere/out.vok"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+class ArchiveCommandLine : public testing::TestWithParam<BadLine> {};
+
+// l, t and x on bad command lines: a message, the fatal-error code, and
+// nothing extracted.
+TEST_P(ArchiveCommandLine, SaysWhatIsWrongAndDoesNothing) {
+  const BadLine& line = GetParam();
+  TempFolder work;
+  writeFile(work.path("in/file.txt"), "content\n");
+  ASSERT_EQ(runVok(work, work.path(""), "a -q -psecret out.vok in").code, 0);
+  fs::remove_all(work.path("in"));
+  const RunResult result = runVok(work, work.path(""), line.arguments);
+  EXPECT_EQ(result.code, line.code) << result.err;
+  EXPECT_NE(result.err.find(line.message), std::string::npos) << "stderr: " << result.err;
+  EXPECT_FALSE(fs::exists(work.path("in")));
+  EXPECT_FALSE(fs::exists(work.path("secret")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveCommandLine,
+    testing::Values(
+        BadLine{"ExtractPasswordAsNextArgument", "x -p secret out.vok", 2, "-p takes no separate value"},
+        BadLine{"TestPasswordAsNextArgument", "t --password secret out.vok", 2, "-p takes no separate value"},
+        BadLine{"ListPasswordNotGiven", "l -p out.vok", 2, "no password given"},
+        BadLine{"ExtractPasswordNotGiven", "x --password out.vok", 2, "give it as -pPASS or --password=PASS"},
+        BadLine{"TestEmptyPassword", "t --password= out.vok", 2, "the password is empty"},
+        BadLine{"ExtractLongPassword",
+                "x -p0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+                "123456789012345678901234567890123456789 out.vok",
+                2, "longer than 127 bytes"},
+        BadLine{"TwoArchives", "x out.vok other.vok", 2, "only one archive at a time"},
+        BadLine{"UnknownOption", "t --fast out.vok", 2, "unknown option '--fast'"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, VersionIsPrintedByBothSpellings) {
+  TempFolder work;
+  for (const char* option : {"--version", "-V"}) {
+    const RunResult result = runVok(work, work.path(""), option);
+    EXPECT_EQ(result.code, 0) << option;
+    EXPECT_EQ(result.out.rfind("vok ", 0), 0u) << option << ": " << result.out;
+    EXPECT_NE(result.out.find_first_of("0123456789"), std::string::npos) << result.out;
+  }
+}
+
+TEST(CommandLine, EveryCommandDescribesThePasswordTheSameWay) {
+  TempFolder work;
+  for (const char* command : {"a", "sfx", "x", "t", "l"}) {
+    const RunResult help = runVok(work, work.path(""), std::string(command) + " --help");
+    EXPECT_EQ(help.code, 0) << command;
+    EXPECT_NE(help.out.find("-pPASS, --password=PASS"), std::string::npos) << command;
+    EXPECT_NE(help.out.find("-p, --password "), std::string::npos) << command;
+  }
+}
 
 TEST(PackHelp, EachCommandDescribesItsOptions) {
   TempFolder work;

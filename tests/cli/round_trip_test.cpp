@@ -49,7 +49,7 @@ TEST_P(PackRoundTrip, ExtractsWhatWasStored) {
   ASSERT_EQ(made.code, 0) << made.err;
   EXPECT_EQ(made.out, "");
 
-  const std::string password = *trip.password ? std::string("-p ") + shellQuote(trip.password) + " " : "";
+  const std::string password = *trip.password ? shellQuote(std::string("-p") + trip.password) + " " : "";
   const RunResult tested = runVok(work, work.path(""), "t -q " + password + trip.firstVolume);
   EXPECT_EQ(tested.code, 0) << tested.err;
   const RunResult extracted = runVok(work, work.path(""), "x -q -y -o ex " + password + trip.firstVolume);
@@ -131,14 +131,14 @@ TEST(PackEncryption, WrongOrMissingPasswordsDoNotExtract) {
   TempFolder work;
   makeSampleTree(work.path("app"));
   ASSERT_EQ(runVok(work, work.path(""), "a -q -pright out.vok app").code, 0);
-  EXPECT_EQ(runVok(work, work.path(""), "t -q -p wrong out.vok").code, 3);
+  EXPECT_EQ(runVok(work, work.path(""), "t -q -pwrong out.vok").code, 3);
   // Headers encrypted: without the password not even the names show.
   ASSERT_EQ(runVok(work, work.path(""), "a -q -pright --encrypt-headers hidden.vok app").code, 0);
   const RunResult listed = runVok(work, work.path(""), "l hidden.vok");
   EXPECT_NE(listed.code, 0);
   EXPECT_EQ(listed.out.find("readme.txt"), std::string::npos);
   EXPECT_EQ(readText(work.path("hidden.vok")).find("readme"), std::string::npos);
-  EXPECT_EQ(runVok(work, work.path(""), "t -q -p right hidden.vok").code, 0);
+  EXPECT_EQ(runVok(work, work.path(""), "t -q --password=right hidden.vok").code, 0);
 }
 
 TEST(PackEncryption, PasswordFromAPipeWhenNoneIsGiven) {
@@ -146,7 +146,10 @@ TEST(PackEncryption, PasswordFromAPipeWhenNoneIsGiven) {
   makeSampleTree(work.path("app"));
   writeFile(work.path("password.txt"), "piped secret\n");
   ASSERT_EQ(runVok(work, work.path(""), "a -q -p out.vok app", work.path("password.txt")).code, 0);
-  EXPECT_EQ(runVok(work, work.path(""), "t -q -p 'piped secret' out.vok").code, 0);
+  EXPECT_EQ(runVok(work, work.path(""), "t -q '-ppiped secret' out.vok").code, 0);
+  // -p alone reads the password the same way for the reading commands.
+  EXPECT_EQ(runVok(work, work.path(""), "x -q -p -o ex out.vok", work.path("password.txt")).code, 0);
+  EXPECT_EQ(treeOf(work.path("app")), treeOf(work.path("ex/app")));
   writeFile(work.path("nothing.txt"), "");
   const RunResult none = runVok(work, work.path(""), "a -q -p none.vok app", work.path("nothing.txt"));
   EXPECT_EQ(none.code, 2);

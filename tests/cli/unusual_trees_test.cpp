@@ -29,7 +29,7 @@ TEST(PackTrees, EmptyFoldersAndZeroByteFilesComeBack) {
     writeFile(work.path("tree/zero"), "");
     writeFile(work.path("tree/a/zero2"), "");
     writeFile(work.path("tree/a/b/one"), "1");
-    const std::string extraction = std::string(options).find("-p") != std::string::npos ? "-p secret " : "";
+    const std::string extraction = std::string(options).find("-p") != std::string::npos ? "-psecret " : "";
     const RunResult made = runVok(work, work.path(""), std::string("a -q ") + options + " out.vok tree");
     ASSERT_EQ(made.code, 0) << made.err;
     const RunResult extracted = runVok(work, work.path(""), "x -q -y -o ex " + extraction + "out.vok");

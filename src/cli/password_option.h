@@ -1,0 +1,29 @@
+// The password on the command line, the same for every command: -pPASS or
+// --password=PASS gives it; -p or --password alone asks for it on the
+// terminal, or takes one line from standard input when that is not a
+// terminal (a password piped in stays out of the process list).
+#pragma once
+
+#include <string>
+
+// The reader keeps passwords of at most this many bytes.
+const size_t kLongestPassword = 127;
+
+struct PasswordOption {
+  bool given = false;  // some form of -p appeared
+  bool ask = false;    // -p or --password alone
+  std::string value;
+};
+
+// 0: `argument` is no password option; 1: taken; -1: a bad password (empty
+// or too long), with the message printed.
+int parsePasswordOption(const std::string& argument, PasswordOption& option);
+
+// For -p alone, fills `option.value`: asks on the terminal (twice when
+// `confirm`, for a password that encrypts) or reads one line from standard
+// input. False, with a message, when no password came.
+bool obtainPassword(PasswordOption& option, bool confirm);
+
+// The hint added to "too many arguments" messages after -p alone, which
+// takes no value from the next argument.
+const char* passwordPlacementHint(const PasswordOption& option);
