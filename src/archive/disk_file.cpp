@@ -77,7 +77,14 @@ bool DiskFile::openReported(const char* name, const WideChar* wideName) {
 }
 
 bool DiskFile::create(const char* name, const WideChar* wideName) {
-  const os::FileHandle file = os::createFile(name, wideName);
+  return takeCreated(os::createFile(name, wideName), name, wideName);
+}
+
+bool DiskFile::createNew(const char* name, const WideChar* wideName) {
+  return takeCreated(os::createNewFile(name, wideName), name, wideName);
+}
+
+bool DiskFile::takeCreated(os::FileHandle file, const char* name, const WideChar* wideName) {
   if (file == os::kInvalidFile) return false;
   handle_ = file;
   newFile_ = true;

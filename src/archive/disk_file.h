@@ -22,6 +22,9 @@ class DiskFile {
   bool openReported(const char* name, const WideChar* wideName);
   // Creates or truncates a file; it is deleted if destroyed while still open.
   bool create(const char* name, const WideChar* wideName);
+  // Creates a file that does not exist yet; anything under the name, a link
+  // included, makes it fail. Deleted like create()'s if destroyed while open.
+  bool createNew(const char* name, const WideChar* wideName);
   // create(); records code 9 and reports "Cannot create %s" on failure.
   bool createReported(const char* name, const WideChar* wideName);
   bool close();
@@ -60,6 +63,7 @@ class DiskFile {
 
  private:
   void takeNames(const char* name, const WideChar* wideName);
+  bool takeCreated(os::FileHandle file, const char* name, const WideChar* wideName);
   void registerOpen();
   void unregister();
 

@@ -13,6 +13,10 @@ namespace {
 
 const int kTemporaryNumberStep = 123;
 const int kTemporaryNumberLimit = 10000;
+// Names tried for a replacement before giving up: each is random, so a
+// second clash means someone is creating names in the folder as we do.
+const int kReplacementTries = 8;
+const int kRandomNameBytes = 6;
 
 void copyPathText(char* destination, const char* source) {
   copyBounded(destination, source, kPathCapacity - 1);
@@ -53,11 +57,71 @@ void applyRename(char* name, const char* typed) {
   else copyPathText(name, safe);
 }
 
+// "~vok", twelve hex digits from the system's random source and ".tmp":
+// nobody can tell the name in advance to plant something under it.
+bool randomComponent(char* component) {
+  uint8_t bytes[kRandomNameBytes];
+  if (!os::randomBytes(bytes, sizeof(bytes))) return false;
+  static const char kHex[] = "0123456789abcdef";
+  char* out = component;
+  *out++ = '~';
+  *out++ = 'v';
+  *out++ = 'o';
+  *out++ = 'k';
+  for (uint8_t byte : bytes) {
+    *out++ = kHex[byte >> 4];
+    *out++ = kHex[byte & 15];
+  }
+  copyBounded(out, ".tmp", 4);
+  out[4] = 0;
+  return true;
+}
+
+// `name` with its last component replaced by `component`, in both forms;
+// false when it does not fit.
+bool besideName(const char* name, const WideChar* wideName, const char* component, char* out, WideChar* outW) {
+  const int componentLength = textLength(component);
+  folderOf(name, out);
+  if (textLength(out) + componentLength >= kPathCapacity) return false;
+  appendTextMax(out, component, kPathCapacity);
+  outW[0] = 0;
+  if (wideName != nullptr && wideName[0] != 0) {
+    folderOfW(wideName, outW);
+    int length = wideLength(outW);
+    if (length + componentLength >= kPathCapacity) return false;
+    for (int i = 0; i <= componentLength; i++) outW[length + i] = static_cast<uint8_t>(component[i]);
+  }
+  return true;
+}
+
+// Creates `outputFile` under a new random name in the folder of `name`.
+bool createBeside(DiskFile* outputFile, const char* name, const WideChar* wideName) {
+  for (int i = 0; i < kReplacementTries; i++) {
+    char component[32];
+    char temporary[kPathCapacity];
+    WideChar temporaryW[kPathCapacity];
+    if (!randomComponent(component) || !besideName(name, wideName, component, temporary, temporaryW)) return false;
+    if (outputFile->createNew(temporary, temporaryW[0] != 0 ? temporaryW : nullptr)) return true;
+    if (!fileExists(temporary, nullptr)) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
+bool putInPlace(DiskFile& output, const char* name, const WideChar* wideName) {
+  output.close();
+  const WideChar* temporaryW = output.wideName()[0] != 0 ? output.wideName() : nullptr;
+  if (os::replaceFile(output.name(), temporaryW, name, wideName)) return true;
+  deleteFile(output.name(), temporaryW);
+  return false;
+}
+
 bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint64_t size, bool* refused,
-                       WideChar* wideName) {
+                       WideChar* wideName, bool* replacing) {
   *refused = false;
+  if (replacing != nullptr) *replacing = false;
+  bool replaceExisting = false;
   bool shortNameTried = false;
   while (fileExists(name, wideName)) {
     if (!shortNameTried) {
@@ -67,7 +131,10 @@ bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint6
     char answerName[kPathCapacity];
     copyPathText(answerName, name);
     const int answer = askAboutExisting(answerName, size, dosTime);
-    if (answer == kReplaceYes) break;
+    if (answer == kReplaceYes) {
+      replaceExisting = true;
+      break;
+    }
     if (answer == kReplaceNo) {
       *refused = true;
       return false;
@@ -75,6 +142,14 @@ bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint6
     if (answer == kReplaceCancel) fail(kExitUserBreak);
     applyRename(name, answerName);
     if (wideName != nullptr) wideName[0] = 0;
+  }
+  // The existing file stays until its replacement is complete and checked.
+  // Where no new name can be made beside it (a folder that takes no new
+  // entries) it is replaced in place, as it always could be.
+  if (outputFile != nullptr && replaceExisting && replacing != nullptr &&
+      !isFolderAttributes(getAttributes(name, wideName)) && createBeside(outputFile, name, wideName)) {
+    *replacing = true;
+    return true;
   }
   if (outputFile != nullptr && outputFile->create(name, wideName)) return true;
   // A read-only file in the way, or parent folders that do not exist yet.

@@ -14,8 +14,16 @@ class DiskFile;
 // deletes a file that stands in the way, after the user's consent. `refused`
 // is set when the user declined to replace an existing file. A Cancel at the
 // prompt ends the process with the user-break code.
+// With `replacing` given, an existing file the user agreed to replace is
+// kept for now: the output is created under a random name beside it and
+// `replacing` set; putInPlace puts it there once its data proved sound, and
+// a failed one is deleted like any unfinished output, the old file intact.
 bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint64_t size, bool* refused,
-                       WideChar* wideName);
+                       WideChar* wideName, bool* replacing = nullptr);
+
+// Closes an output made beside `name` by createDestination and renames it
+// over `name`; when that fails the new file is deleted and false returned.
+bool putInPlace(DiskFile& output, const char* name, const WideChar* wideName);
 
 // Makes room for `name` when it equals the short alias of an existing file
 // with a different long name: true when it did. Systems without short

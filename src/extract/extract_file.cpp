@@ -132,6 +132,7 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
     }
 
     DiskFile output;
+    bool replacing = false;
     const bool testCommand = commandLetter == kCommandTest;
     if (reader.isDirectory()) {
       if (extract && !skipSolid && !testCommand) extractFolder(reader);
@@ -142,7 +143,7 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
       return true;
     }
     if (extract && testCommand) testOnly = true;
-    else if (extract) extract = createOutput(reader, output);
+    else if (extract) extract = createOutput(reader, output, &replacing);
     if (!extract && reader.solid) skipSolid = testOnly = extract = true;
 
     if (extract) {
@@ -184,7 +185,12 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
         output.setTimes(&block.modified, nullptr, nullptr);
         output.close();
         output.setAttributes(block.attributes);
-        previousExtracted = true;
+        if (!replacing || putInPlace(output, destName, destNameW[0] != 0 ? destNameW : nullptr)) {
+          previousExtracted = true;
+        } else {
+          reportCreateFailure(destName);
+          errorState().setCode(kExitCannotCreate);
+        }
       }
     }
     // `output` goes here: a file that failed its check is still open and
@@ -207,7 +213,7 @@ void Extractor::unpackData(ArchiveReader& reader) {
   if (reader.isOpen()) reader.skipBlock();
 }
 
-bool Extractor::createOutput(ArchiveReader& reader, DiskFile& output) {
+bool Extractor::createOutput(ArchiveReader& reader, DiskFile& output, bool* replacing) {
   const FileBlock& block = reader.fileBlock;
   bool refused = false;
   // A name the file system cannot take as it stands (a colon would write a
@@ -215,7 +221,7 @@ bool Extractor::createOutput(ArchiveReader& reader, DiskFile& output) {
   bool created = false;
   if (destinationUsable())
     created = createDestination(&output, destName, block.dosTime, block.fullUnpackedSize, &refused,
-                                destNameW[0] != 0 ? destNameW : nullptr);
+                                destNameW[0] != 0 ? destNameW : nullptr, replacing);
   if (created) return true;
   if (refused) return false;
   reportCreateFailure(destName);
@@ -224,7 +230,8 @@ bool Extractor::createOutput(ArchiveReader& reader, DiskFile& output) {
   makeUsable(destName);
   destNameW[0] = 0;
   makePath(destName, nullptr, true);
-  if (createDestination(&output, destName, block.dosTime, block.fullUnpackedSize, &refused, nullptr)) return true;
+  if (createDestination(&output, destName, block.dosTime, block.fullUnpackedSize, &refused, nullptr, replacing))
+    return true;
   reportCreateFailure(destName);
   return false;
 }

@@ -36,6 +36,9 @@ bool Extractor::switchToNextVolume() {
 
 void Extractor::run(ExtractOptions& options) {
   commandLetter = options.command;
+  // Every name below comes from the archive; links already in the
+  // destination are entries to replace, never ways out of it.
+  os::followLinksUnderCurrentFolder(false);
   options.archiveNames.rewind();
   while (options.archiveNames.next(archiveName, archiveNameW, kPathCapacity - 1)) {
     archiveName[kPathCapacity - 1] = 0;
@@ -48,6 +51,7 @@ void Extractor::run(ExtractOptions& options) {
     copyMemory(options.password, savedPassword, sizeof(savedPassword));
     wipeMemory(savedPassword, sizeof(savedPassword));
   }
+  os::followLinksUnderCurrentFolder(true);
   if (extractedCount == 0) errorState().setCode(kExitWarning);
 }
 

@@ -66,7 +66,9 @@ class Extractor : public UnpackIO {
   bool extractFile(ExtractOptions& options, ArchiveReader& reader);
   void extractFolder(ArchiveReader& reader);
   // Creates the output file; false when it was not (after the messages).
-  bool createOutput(ArchiveReader& reader, DiskFile& outputFile);
+  // `replacing`: it was made beside an existing file, to be put in its
+  // place once its CRC matched.
+  bool createOutput(ArchiveReader& reader, DiskFile& outputFile, bool* replacing);
   // The destination's name in the form the system will be given can be
   // created as it stands.
   bool destinationUsable() const;

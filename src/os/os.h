@@ -40,6 +40,19 @@ bool wideToAnsi(const WideChar* text, char* out, int capacity);
 void oemToAnsi(const char* text, char* out, int capacity);
 void ansiToOem(const char* text, char* out, int capacity);
 
+// Links beneath the current folder. The extraction turns following off for
+// its run, as the archive decides every name under the destination and the
+// destination may hold links that someone else planted: relative names are
+// then walked from the current folder without following links (on Windows:
+// reparse points) to folders on the way, which makes the call fail, and a
+// link in the last component is the entry itself (replaced or deleted,
+// never written through). Absolute names are not affected.
+void followLinksUnderCurrentFolder(bool follow);
+
+// Fills `buffer` from the system's source of random bytes; false when it
+// cannot.
+bool randomBytes(void* buffer, int count);
+
 // Files. A handle is an opaque value; kInvalidFile means none.
 typedef intptr_t FileHandle;
 const FileHandle kInvalidFile = -1;
@@ -50,6 +63,12 @@ enum SeekOrigin { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 // NT family; otherwise the narrow name.
 FileHandle openFile(const char* name, const WideChar* wideName, bool writable, bool shareWrite);
 FileHandle createFile(const char* name, const WideChar* wideName);
+// Creates a file that did not exist: fails when anything stands under the
+// name, a link included (which is not followed).
+FileHandle createNewFile(const char* name, const WideChar* wideName);
+// Renames `from` over `to`, replacing the file that stands there (a link
+// is replaced itself, never its target). Fails when `to` is a folder.
+bool replaceFile(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide);
 // Bytes read, 0 at the end, -1 on failure.
 int readFile(FileHandle file, void* buffer, int count);
 // True when all bytes were written; `written` gets what was.

@@ -11,17 +11,19 @@
 namespace os {
 
 bool moveFile(const char* from, const char* to) {
-  char fromName[kSystemNameCapacity];
-  char toName[kSystemNameCapacity];
-  const char* source = systemName(from, nullptr, fromName);
-  const char* target = systemName(to, nullptr, toName);
+  const SystemPath source(from, nullptr);
+  const SystemPath target(to, nullptr);
+  if (!source.ok() || !target.ok()) return false;
   // Windows does not replace an existing file when it renames.
+  if (renameat2(source.folder(), source.leaf(), target.folder(), target.leaf(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  // A file system without the no-replace rename.
   struct stat info;
-  if (lstat(target, &info) == 0) {
+  if (fstatat(target.folder(), target.leaf(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
-  return ::rename(source, target) == 0;
+  return renameat(source.folder(), source.leaf(), target.folder(), target.leaf()) == 0;
 }
 
 bool hasFileSecurity() { return false; }

@@ -1,5 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,9 @@
 namespace os {
 
 FileHandle openFile(const char* name, const WideChar* wideName, bool writable, bool) {
-  char buffer[kSystemNameCapacity];
-  const int fd = ::open(systemName(name, wideName, buffer), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  const SystemPath path(name, wideName);
+  if (!path.ok()) return kInvalidFile;
+  const int fd = openat(path.folder(), path.leaf(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | path.openFlag());
   if (fd < 0) return kInvalidFile;
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {  // Windows refuses to open folders as files
@@ -22,9 +25,27 @@ FileHandle openFile(const char* name, const WideChar* wideName, bool writable, b
 }
 
 FileHandle createFile(const char* name, const WideChar* wideName) {
-  char buffer[kSystemNameCapacity];
-  const int fd = ::open(systemName(name, wideName, buffer), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const SystemPath path(name, wideName);
+  if (!path.ok()) return kInvalidFile;
+  int fd = openat(path.folder(), path.leaf(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | path.openFlag(), 0666);
+  // A link in the last component is replaced, not written through.
+  if (fd < 0 && errno == ELOOP && path.confined() && unlinkat(path.folder(), path.leaf(), 0) == 0)
+    fd = openat(path.folder(), path.leaf(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   return fd < 0 ? kInvalidFile : fd;
+}
+
+FileHandle createNewFile(const char* name, const WideChar* wideName) {
+  const SystemPath path(name, wideName);
+  if (!path.ok()) return kInvalidFile;
+  const int fd = openat(path.folder(), path.leaf(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd < 0 ? kInvalidFile : fd;
+}
+
+bool replaceFile(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide) {
+  const SystemPath source(from, fromWide);
+  const SystemPath target(to, toWide);
+  if (!source.ok() || !target.ok()) return false;
+  return renameat(source.folder(), source.leaf(), target.folder(), target.leaf()) == 0;
 }
 
 int readFile(FileHandle file, void* buffer, int count) {
@@ -69,8 +90,20 @@ bool isDevice(FileHandle file) {
 }
 
 bool deleteFile(const char* name, const WideChar* wideName) {
-  char buffer[kSystemNameCapacity];
-  return ::unlink(systemName(name, wideName, buffer)) == 0;
+  const SystemPath path(name, wideName);
+  return path.ok() && unlinkat(path.folder(), path.leaf(), 0) == 0;
+}
+
+bool randomBytes(void* buffer, int count) {
+  char* out = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t got = getrandom(out, static_cast<size_t>(count), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    count -= static_cast<int>(got);
+  }
+  return true;
 }
 
 }  // namespace os

@@ -2,6 +2,7 @@
 // read-only has a counterpart, the write permission of a file; the folder and
 // archive bits are derived from the kind of entry.
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,18 +49,20 @@ bool addComponents(char* out, int* length, int capacity, const char* path) {
 }  // namespace
 
 uint32_t getAttributes(const char* name, const WideChar* wideName) {
-  char buffer[kSystemNameCapacity];
+  const SystemPath path(name, wideName);
   struct stat info;
-  if (stat(systemName(name, wideName, buffer), &info) != 0) return kNoAttributes;
+  if (!path.ok() || fstatat(path.folder(), path.leaf(), &info, path.atFlag()) != 0) return kNoAttributes;
+  // Where links are not followed, a link is an entry like a file.
   if (S_ISDIR(info.st_mode)) return kAttributeFolder;
   return kAttributeArchive | ((info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : 0);
 }
 
 bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
-  char buffer[kSystemNameCapacity];
-  const char* path = systemName(name, wideName, buffer);
+  const SystemPath path(name, wideName);
   struct stat info;
-  if (stat(path, &info) != 0) return false;
+  if (!path.ok() || fstatat(path.folder(), path.leaf(), &info, path.atFlag()) != 0) return false;
+  // A link has no permissions of its own; its target is not ours to change.
+  if (S_ISLNK(info.st_mode)) return false;
   // Windows does not keep anyone from creating files in a read-only folder;
   // taking a folder's write permission would, so folders keep theirs.
   if (S_ISDIR(info.st_mode)) return true;
@@ -67,12 +70,12 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
   mode_t wanted = mode;
   if ((attributes & kAttributeReadOnly) != 0) wanted &= ~kWriteBits;
   else if ((mode & S_IWUSR) == 0) wanted |= S_IWUSR;
-  return wanted == mode || chmod(path, wanted) == 0;
+  return wanted == mode || fchmodat(path.folder(), path.leaf(), wanted, path.atFlag()) == 0;
 }
 
 bool createFolder(const char* name, const WideChar* wideName) {
-  char buffer[kSystemNameCapacity];
-  return mkdir(systemName(name, wideName, buffer), 0777) == 0;
+  const SystemPath path(name, wideName);
+  return path.ok() && mkdirat(path.folder(), path.leaf(), 0777) == 0;
 }
 
 bool fullPath(const char* path, char* out, int capacity) {

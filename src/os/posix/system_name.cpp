@@ -1,6 +1,26 @@
 #include "os/posix/system_name.h"
 
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
 namespace os {
+namespace {
+
+// Set while an extraction runs: the archive decides every name beneath the
+// current folder, and the folder may hold links someone else planted.
+bool linksConfined = false;
+
+// Folders on the way are opened only to be walked through.
+#ifdef O_PATH
+const int kWalkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+const int kWalkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+}  // namespace
+
+void followLinksUnderCurrentFolder(bool follow) { linksConfined = !follow; }
 
 const char* systemName(const char* name, const WideChar* wideName, char* buffer) {
   if (wideName == nullptr || wideName[0] == 0 || !wideToAnsi(wideName, buffer, kSystemNameCapacity)) {
@@ -13,5 +33,54 @@ const char* systemName(const char* name, const WideChar* wideName, char* buffer)
     if (*p == '\\') *p = '/';
   return buffer;
 }
+
+SystemPath::SystemPath(const char* name, const WideChar* wideName)
+    : leaf_(buffer_), folder_(AT_FDCWD), ok_(true), confined_(false) {
+  systemName(name, wideName, buffer_);
+  if (!linksConfined || buffer_[0] == '/' || buffer_[0] == 0) return;
+  confined_ = true;
+  // A trailing separator names the same entry.
+  size_t length = strlen(buffer_);
+  while (length > 1 && buffer_[length - 1] == '/') buffer_[--length] = 0;
+  char* component = buffer_;
+  for (;;) {
+    char* end = strchr(component, '/');
+    if (end == nullptr) break;
+    *end = 0;
+    // Safe names never climb; a ".." here would leave the folder walked.
+    if (strcmp(component, "..") == 0) {
+      ok_ = false;
+      errno = EACCES;
+      return;
+    }
+    if (component[0] != 0 && strcmp(component, ".") != 0) {
+      const int next = openat(folder_, component, kWalkFlags);
+      if (next < 0) {
+        ok_ = false;
+        return;
+      }
+      if (folder_ != AT_FDCWD) ::close(folder_);
+      folder_ = next;
+    }
+    component = end + 1;
+  }
+  if (strcmp(component, "..") == 0) {
+    ok_ = false;
+    errno = EACCES;
+    return;
+  }
+  leaf_ = component;
+}
+
+SystemPath::~SystemPath() {
+  if (folder_ != AT_FDCWD) {
+    const int saved = errno;
+    ::close(folder_);
+    errno = saved;
+  }
+}
+
+int SystemPath::openFlag() const { return confined_ ? O_NOFOLLOW : 0; }
+int SystemPath::atFlag() const { return confined_ ? AT_SYMLINK_NOFOLLOW : 0; }
 
 }  // namespace os

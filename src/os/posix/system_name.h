@@ -19,4 +19,38 @@ const char* systemName(const char* name, const WideChar* wideName, char* buffer)
 // errno value of a directory search that has no more entries.
 const int kNoMoreFilesError = ENODATA;
 
+// A name ready for the *at() calls: the folder it lies in and its last
+// component. While links are confined (followLinksUnderCurrentFolder(false))
+// a relative name is walked from the current folder one folder at a time,
+// each opened without following a link, so a planted link can neither lead
+// the walk out of the current folder nor be written through; `noFollow()`
+// then gives the flags that keep the last component from being followed.
+// Otherwise the folder is AT_FDCWD and the leaf the whole name, as the plain
+// calls would take it.
+class SystemPath {
+ public:
+  SystemPath(const char* name, const WideChar* wideName);
+  ~SystemPath();
+  SystemPath(const SystemPath&) = delete;
+  SystemPath& operator=(const SystemPath&) = delete;
+
+  // False when the folder could not be reached; errno tells why (ELOOP or
+  // ENOTDIR for a link on the way, ENOENT for a missing folder).
+  bool ok() const { return ok_; }
+  int folder() const { return folder_; }
+  const char* leaf() const { return leaf_; }
+  bool confined() const { return confined_; }
+  // O_NOFOLLOW while confined, else 0.
+  int openFlag() const;
+  // AT_SYMLINK_NOFOLLOW while confined, else 0.
+  int atFlag() const;
+
+ private:
+  char buffer_[kSystemNameCapacity];
+  const char* leaf_;
+  int folder_;
+  bool ok_;
+  bool confined_;
+};
+
 }  // namespace os

@@ -37,10 +37,10 @@ bool setFileTimes(FileHandle file, const FileTime*, const FileTime* accessed, co
 }
 
 bool setFolderFileTimes(const char* name, const FileTime*, const FileTime* accessed, const FileTime* modified) {
-  char buffer[kSystemNameCapacity];
+  const SystemPath path(name, nullptr);
   timespec times[2];
   fillTimes(times, accessed, modified);
-  return utimensat(AT_FDCWD, systemName(name, nullptr, buffer), times, 0) == 0;
+  return path.ok() && utimensat(path.folder(), path.leaf(), times, path.atFlag()) == 0;
 }
 
 bool localTimeOf(FileTime time, CalendarTime* local, uint32_t* fraction) {

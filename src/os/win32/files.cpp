@@ -1,6 +1,10 @@
 #include <windows.h>
 
 #include "os/os.h"
+#include "os/win32/links.h"
+
+// The system's random source (RtlGenRandom), exported by advapi32.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
 
 namespace os {
 namespace {
@@ -26,13 +30,61 @@ HANDLE openByName(const char* name, const WideChar* wideName, DWORD access, DWOR
 FileHandle openFile(const char* name, const WideChar* wideName, bool writable, bool shareWrite) {
   const DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
   const DWORD share = FILE_SHARE_READ | (shareWrite ? FILE_SHARE_WRITE : 0);
-  return fromHandle(openByName(name, wideName, access, share, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
+  DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN;
+  if (linksConfined(name, wideName)) {
+    if (reparsePointOnTheWay(name, wideName)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return kInvalidFile;
+    }
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  }
+  return fromHandle(openByName(name, wideName, access, share, OPEN_EXISTING, flags));
 }
 
 FileHandle createFile(const char* name, const WideChar* wideName) {
+  DWORD disposition = CREATE_ALWAYS;
+  if (linksConfined(name, wideName)) {
+    if (reparsePointOnTheWay(name, wideName)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return kInvalidFile;
+    }
+    // A link or junction under the name is replaced, not written through.
+    const DWORD attributes = rawAttributes(name, wideName);
+    if (isReparsePoint(attributes)) {
+      if (!removeReparsePoint(name, wideName, attributes)) return kInvalidFile;
+      disposition = CREATE_NEW;
+    }
+  }
   return fromHandle(
-      openByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+      openByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, disposition, FILE_ATTRIBUTE_NORMAL));
 }
+
+FileHandle createNewFile(const char* name, const WideChar* wideName) {
+  if (linksConfined(name, wideName) && reparsePointOnTheWay(name, wideName)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return kInvalidFile;
+  }
+  return fromHandle(
+      openByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
+}
+
+bool replaceFile(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    const bool moved = useWide(fromWide) && useWide(toWide)
+                           ? MoveFileExW(reinterpret_cast<const wchar_t*>(fromWide),
+                                         reinterpret_cast<const wchar_t*>(toWide), flags) != 0
+                           : MoveFileExA(from, to, flags) != 0;
+    if (moved) return true;
+    // A read-only file refuses to be replaced.
+    if (attempt > 0 || GetLastError() != ERROR_ACCESS_DENIED) return false;
+    if (useWide(toWide)) SetFileAttributesW(reinterpret_cast<const wchar_t*>(toWide), FILE_ATTRIBUTE_NORMAL);
+    else SetFileAttributesA(to, FILE_ATTRIBUTE_NORMAL);
+  }
+  return false;
+}
+
+bool randomBytes(void* buffer, int count) { return SystemFunction036(buffer, static_cast<ULONG>(count)) != 0; }
 
 int readFile(FileHandle file, void* buffer, int count) {
   DWORD read = 0;
@@ -74,6 +126,11 @@ bool isDevice(FileHandle file) {
 }
 
 bool deleteFile(const char* name, const WideChar* wideName) {
+  if (linksConfined(name, wideName)) {
+    // A junction is a folder to the system; deleting it removes the link.
+    const DWORD attributes = rawAttributes(name, wideName);
+    if (isReparsePoint(attributes)) return removeReparsePoint(name, wideName, attributes);
+  }
   if (useWide(wideName)) return DeleteFileW(reinterpret_cast<const wchar_t*>(wideName)) != 0;
   return DeleteFileA(name) != 0;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "os/os.h"
+#include "os/win32/links.h"
 
 namespace os {
 namespace {
@@ -14,8 +15,11 @@ const wchar_t* asWide(const WideChar* text) { return reinterpret_cast<const wcha
 }  // namespace
 
 uint32_t getAttributes(const char* name, const WideChar* wideName) {
-  if (useWide(wideName)) return GetFileAttributesW(asWide(wideName));
-  return GetFileAttributesA(name != nullptr ? name : "");
+  const DWORD attributes = rawAttributes(name, wideName);
+  // Where links are not followed, a link or junction is an entry to
+  // replace like a file, not a folder to enter.
+  if (isReparsePoint(attributes) && linksConfined(name, wideName)) return attributes & ~FILE_ATTRIBUTE_DIRECTORY;
+  return attributes;
 }
 
 bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
@@ -24,6 +28,10 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
 }
 
 bool createFolder(const char* name, const WideChar* wideName) {
+  if (linksConfined(name, wideName) && reparsePointOnTheWay(name, wideName)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   if (useWide(wideName)) return CreateDirectoryW(asWide(wideName), nullptr) != 0;
   return CreateDirectoryA(name != nullptr ? name : "", nullptr) != 0;
 }
