@@ -7,20 +7,14 @@
 
 namespace {
 
-const int kDistOffset = kLzMainSymbols;
-const int kLowDistOffset = kDistOffset + kLzDistSymbols;
-const int kRepLenOffset = kLowDistOffset + kLzLowDistSymbols;
 const uint32_t kMissingPenalty = 18;
-
-const uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-const uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
 // Length slot of 0..255 without the checks of lengthSlotOf.
 struct LengthSlots {
-  uint8_t slot[256];
-  uint8_t bits[256];
+  uint8_t slot[kLengthValues];
+  uint8_t bits[kLengthValues];
   LengthSlots() {
-    for (uint32_t v = 0; v < 256; v++) {
+    for (uint32_t v = 0; v < kLengthValues; v++) {
       uint32_t s, e;
       int b;
       lengthSlotOf(v, s, e, b);
@@ -29,7 +23,7 @@ struct LengthSlots {
     }
   }
 };
-const LengthSlots kLengthSlots;
+const LengthSlots kLengthSlotOf;
 
 inline void distanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
   uint32_t extra;
@@ -49,20 +43,19 @@ struct DistanceSlotCache {
     }
   }
 };
-const DistanceSlotCache kDistanceSlots;
+const DistanceSlotCache kDistanceSlotCache;
 
 inline void fastDistanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
   if (distance <= 65536) {
-    slot = kDistanceSlots.slot[distance - 1];
-    // Slots 0..3 carry no bits, then two slots per bit count up to 16.
-    bits = slot < 4 ? 0 : int(slot / 2 - 1);
+    slot = kDistanceSlotCache.slot[distance - 1];
+    bits = kDistanceSlotTable.bits[slot];
     return;
   }
   distanceSlot(distance, slot, bits);
 }
 
 inline uint32_t shortIndex(uint32_t distance) {
-  uint32_t index = 7;
+  uint32_t index = kShortDistances - 1;
   while (uint32_t(kShortBase[index]) + 1 > distance) index--;
   return index;
 }
@@ -72,33 +65,33 @@ inline uint32_t shortIndex(uint32_t distance) {
 void LzSymbolStats::add(const LzToken& token, uint8_t literalByte) {
   switch (token.kind) {
     case kTokenLiteral: counts[literalByte]++; break;
-    case kTokenRepeatLast: counts[258]++; break;
+    case kTokenRepeatLast: counts[kSymbolRepeat]++; break;
     case kTokenRep: {
-      uint32_t v = token.length - 2;
-      counts[259 + token.rep]++;
-      counts[kRepLenOffset + kLengthSlots.slot[v]]++;
-      extraBits += kLengthSlots.bits[v];
+      uint32_t v = token.length - kMinRepLength;
+      counts[kSymbolOldDistance + token.rep]++;
+      counts[kRepLenLengthsAt + kLengthSlotOf.slot[v]]++;
+      extraBits += kLengthSlotOf.bits[v];
       break;
     }
     case kTokenShort: {
       uint32_t index = shortIndex(token.distance);
-      counts[263 + index]++;
+      counts[kSymbolShortDistance + index]++;
       extraBits += kShortBits[index];
       break;
     }
     case kTokenMatch: {
       uint32_t v = token.length - lzMinMatch(token.distance);
-      counts[271 + kLengthSlots.slot[v]]++;
-      extraBits += kLengthSlots.bits[v];
+      counts[kSymbolLongMatch + kLengthSlotOf.slot[v]]++;
+      extraBits += kLengthSlotOf.bits[v];
       uint32_t slot;
       int bits;
       fastDistanceSlot(token.distance, slot, bits);
-      counts[kDistOffset + slot]++;
-      if (slot <= 9) {
+      counts[kDistLengthsAt + slot]++;
+      if (slot < kFirstLowDistSlot) {
         extraBits += bits;
       } else {
         extraBits += bits - 4;
-        counts[kLowDistOffset + ((token.distance - 1) & 15)]++;
+        counts[kLowDistLengthsAt + ((token.distance - 1) & 15)]++;
       }
       break;
     }
@@ -106,22 +99,22 @@ void LzSymbolStats::add(const LzToken& token, uint8_t literalByte) {
 }
 
 void LzSymbolStats::addFilterRecord(size_t recordBytes) {
-  counts[257]++;
+  counts[kSymbolFilter]++;
   extraBits += 8 + (recordBytes > 6 ? (recordBytes > 262 ? 16 : 8) : 0) + 8 * recordBytes;
 }
 
 void LzSymbolStats::merge(const LzSymbolStats& other) {
-  for (int i = 0; i < kLzTableSetLengths; i++) counts[i] += other.counts[i];
+  for (int i = 0; i < kTableSetLengths; i++) counts[i] += other.counts[i];
   extraBits += other.extraBits;
 }
 
 LzTableLengths fitTables(const LzSymbolStats& stats) {
   LzTableLengths tables;
-  const int sizes[4] = {kLzMainSymbols, kLzDistSymbols, kLzLowDistSymbols, kLzRepLenSymbols};
+  const int sizes[4] = {kMainSymbols, kDistSymbols, kLowDistSymbols, kRepLenSymbols};
   int offset = 0;
   for (int t = 0; t < 4; t++) {
     std::vector<uint64_t> part(stats.counts + offset, stats.counts + offset + sizes[t]);
-    if (t == 0 && part[256] == 0) part[256] = 1;
+    if (t == 0 && part[kSymbolEndOfBlock] == 0) part[kSymbolEndOfBlock] = 1;
     bool any = std::any_of(part.begin(), part.end(), [](uint64_t c) { return c != 0; });
     if (any) {
       std::vector<uint8_t> lengths = codeLengthsFor(part, 15);
@@ -134,31 +127,31 @@ LzTableLengths fitTables(const LzSymbolStats& stats) {
 
 uint64_t symbolBits(const LzSymbolStats& stats, const LzTableLengths& tables) {
   uint64_t bits = stats.extraBits;
-  for (int i = 0; i < kLzTableSetLengths; i++) bits += uint64_t(stats.counts[i]) * tables.lengths[i];
+  for (int i = 0; i < kTableSetLengths; i++) bits += uint64_t(stats.counts[i]) * tables.lengths[i];
   return bits;
 }
 
 bool tablesCover(const LzSymbolStats& stats, const LzTableLengths& tables) {
-  for (int i = 0; i < kLzTableSetLengths; i++)
+  for (int i = 0; i < kTableSetLengths; i++)
     if (stats.counts[i] != 0 && tables.lengths[i] == 0) return false;
-  return tables.lengths[256] != 0;
+  return tables.lengths[kSymbolEndOfBlock] != 0;
 }
 
 uint64_t tableSetBits(const LzTableLengths& tables, const std::vector<uint8_t>& previous, bool shortest) {
   if (shortest) return planTableSet(tables.lengths, previous).bits;
   // Greedy differences, the length code taken as 20 nibbles.
   std::vector<TableSetItem> items = greedyTableItems(tables.lengths, previous, true);
-  return 2 + 20 * 4 + tableItemBits(items, tableItemCodeLengths(items));
+  return 2 + kLengthCodeSymbols * 4 + tableItemBits(items, tableItemCodeLengths(items));
 }
 
 LzPrices::LzPrices() {
-  uint8_t lengths[kLzTableSetLengths];
+  uint8_t lengths[kTableSetLengths];
   for (int i = 0; i < 256; i++) lengths[i] = 8;
-  for (int i = 256; i < kLzMainSymbols; i++) lengths[i] = 7;
-  for (int i = 0; i < 4; i++) lengths[259 + i] = uint8_t(4 + i);
-  for (int i = 0; i < kLzDistSymbols; i++) lengths[kDistOffset + i] = 6;
-  for (int i = 0; i < kLzLowDistSymbols; i++) lengths[kLowDistOffset + i] = 4;
-  for (int i = 0; i < kLzRepLenSymbols; i++) lengths[kRepLenOffset + i] = uint8_t(2 + i / 4);
+  for (int i = kSymbolEndOfBlock; i < kMainSymbols; i++) lengths[i] = 7;
+  for (int i = 0; i < 4; i++) lengths[kSymbolOldDistance + i] = uint8_t(4 + i);
+  for (int i = 0; i < kDistSymbols; i++) lengths[kDistLengthsAt + i] = 6;
+  for (int i = 0; i < kLowDistSymbols; i++) lengths[kLowDistLengthsAt + i] = 4;
+  for (int i = 0; i < kRepLenSymbols; i++) lengths[kRepLenLengthsAt + i] = uint8_t(2 + i / 4);
   fill(lengths);
 }
 
@@ -166,36 +159,37 @@ LzPrices::LzPrices(const LzTableLengths& tables) { fill(tables.lengths.data()); 
 
 void LzPrices::fill(const uint8_t* lengths) {
   auto price = [](uint8_t length) { return length == 0 ? kMissingPenalty : uint32_t(length); };
-  for (int i = 0; i < kLzMainSymbols; i++) main_[i] = price(lengths[i]);
+  for (int i = 0; i < kMainSymbols; i++) main_[i] = price(lengths[i]);
   // The last match again is the first recent distance again at the same
   // length: without a code of its own it is priced as that distance's
   // symbol. At the penalty it would never be chosen, so never get a code
   // in the tables fitted after, even where every copy repeats the last.
-  if (lengths[258] == 0 && lengths[259] != 0) main_[258] = lengths[259];
-  for (int i = 0; i < kLzDistSymbols; i++) dist_[i] = price(lengths[kDistOffset + i]);
-  for (int i = 0; i < kLzLowDistSymbols; i++) lowDist_[i] = price(lengths[kLowDistOffset + i]);
-  for (int i = 0; i < kLzRepLenSymbols; i++) repLen_[i] = price(lengths[kRepLenOffset + i]);
+  if (lengths[kSymbolRepeat] == 0 && lengths[kSymbolOldDistance] != 0)
+    main_[kSymbolRepeat] = lengths[kSymbolOldDistance];
+  for (int i = 0; i < kDistSymbols; i++) dist_[i] = price(lengths[kDistLengthsAt + i]);
+  for (int i = 0; i < kLowDistSymbols; i++) lowDist_[i] = price(lengths[kLowDistLengthsAt + i]);
+  for (int i = 0; i < kRepLenSymbols; i++) repLen_[i] = price(lengths[kRepLenLengthsAt + i]);
 }
 
 uint32_t LzPrices::match(uint32_t length, uint32_t distance) const {
   uint32_t v = length - lzMinMatch(distance);
-  uint32_t price = main_[271 + kLengthSlots.slot[v]] + kLengthSlots.bits[v];
+  uint32_t price = main_[kSymbolLongMatch + kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
   uint32_t slot;
   int bits;
   fastDistanceSlot(distance, slot, bits);
   price += dist_[slot];
-  if (slot <= 9) return price + bits;
+  if (slot < kFirstLowDistSlot) return price + bits;
   return price + bits - 4 + lowDist_[(distance - 1) & 15];
 }
 
 uint32_t LzPrices::rep(int index, uint32_t length) const {
-  uint32_t v = length - 2;
-  return main_[259 + index] + repLen_[kLengthSlots.slot[v]] + kLengthSlots.bits[v];
+  uint32_t v = length - kMinRepLength;
+  return main_[kSymbolOldDistance + index] + repLen_[kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
 }
 
 uint32_t LzPrices::shortMatch(uint32_t distance) const {
   uint32_t index = shortIndex(distance);
-  return main_[263 + index] + kShortBits[index];
+  return main_[kSymbolShortDistance + index] + kShortBits[index];
 }
 
 void emitToken(LzEncoder& encoder, const LzToken& token, uint8_t literalByte) {

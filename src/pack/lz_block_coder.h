@@ -14,7 +14,7 @@
 // Symbol counts of a stretch of tokens, in table-set order, and the raw
 // extra bits they need besides their codes.
 struct LzSymbolStats {
-  uint32_t counts[kLzTableSetLengths] = {};
+  uint32_t counts[kTableSetLengths] = {};
   uint64_t extraBits = 0;
 
   void add(const LzToken& token, uint8_t literalByte);
@@ -45,15 +45,15 @@ class LzPrices {
   uint32_t literal(uint8_t value) const { return main_[value]; }
   uint32_t match(uint32_t length, uint32_t distance) const;
   uint32_t rep(int index, uint32_t length) const;
-  uint32_t repeatLast() const { return main_[258]; }
+  uint32_t repeatLast() const { return main_[kSymbolRepeat]; }
   uint32_t shortMatch(uint32_t distance) const;
 
  private:
   void fill(const uint8_t* lengths);
-  uint32_t main_[kLzMainSymbols];
-  uint32_t dist_[kLzDistSymbols];
-  uint32_t lowDist_[kLzLowDistSymbols];
-  uint32_t repLen_[kLzRepLenSymbols];
+  uint32_t main_[kMainSymbols];
+  uint32_t dist_[kDistSymbols];
+  uint32_t lowDist_[kLowDistSymbols];
+  uint32_t repLen_[kRepLenSymbols];
 };
 
 // Writes one token with the encoder; the encoder's own distance state must

@@ -131,7 +131,7 @@ std::vector<uint8_t> LzCompressor::packFile(const std::vector<uint8_t>& data, bo
     // Fit tables to the block and write it.
     const std::vector<uint64_t>& counts = counter.symbolCounts();
     LzTableLengths tables;
-    const int sizes[4] = {kLzMainSymbols, kLzDistSymbols, kLzLowDistSymbols, kLzRepLenSymbols};
+    const int sizes[4] = {kMainSymbols, kDistSymbols, kLowDistSymbols, kRepLenSymbols};
     int offset = 0;
     for (int t = 0; t < 4; t++) {
       std::vector<uint64_t> part(counts.begin() + offset, counts.begin() + offset + sizes[t]);

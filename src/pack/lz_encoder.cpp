@@ -2,67 +2,32 @@
 
 #include <stdexcept>
 
+#include "pack/lz_token.h"
 #include "pack/table_set_items.h"
 
 namespace {
-
-const uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-const uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-const uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-const uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-struct DistanceSlots {
-  uint32_t base[60];
-  uint8_t bits[60];
-  DistanceSlots() {
-    const uint8_t slotsPerBits[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
-    int slot = 0;
-    uint32_t next = 0;
-    for (int b = 0; b < 19; b++) {
-      for (int i = 0; i < slotsPerBits[b]; i++) {
-        base[slot] = next;
-        bits[slot] = uint8_t(b);
-        next += 1u << b;
-        slot++;
-      }
-    }
-  }
-};
-const DistanceSlots& distanceSlots() {
-  static const DistanceSlots slots;
-  return slots;
-}
 
 void require(bool condition, const char* what) {
   if (!condition) throw std::logic_error(what);
 }
 
-// Offsets of the four tables in the 404 counters.
-const int kMainOffset = 0;
-const int kDistOffset = kLzMainSymbols;
-const int kLowDistOffset = kDistOffset + kLzDistSymbols;
-const int kRepLenOffset = kLowDistOffset + kLzLowDistSymbols;
-const int kLengthCodes = 20;
 
 }  // namespace
 
 void lengthSlotOf(uint32_t value, uint32_t& slot, uint32_t& extra, int& extraBits) {
-  require(value < 256, "length out of range");
-  slot = 27;
+  require(value < kLengthValues, "length out of range");
+  slot = kLengthSlots - 1;
   while (kLengthBase[slot] > value) slot--;
   extra = value - kLengthBase[slot];
   extraBits = kLengthBits[slot];
 }
 
 void distanceSlotOf(uint32_t distanceMinusOne, uint32_t& slot, uint32_t& extra, int& extraBits) {
-  const DistanceSlots& slots = distanceSlots();
-  require(distanceMinusOne < 0x400000, "distance out of range");
-  slot = 59;
-  while (slots.base[slot] > distanceMinusOne) slot--;
-  extra = distanceMinusOne - slots.base[slot];
-  extraBits = slots.bits[slot];
+  require(distanceMinusOne < kWindowSize, "distance out of range");
+  slot = kDistanceSlots - 1;
+  while (kDistanceSlotTable.base[slot] > distanceMinusOne) slot--;
+  extra = distanceMinusOne - kDistanceSlotTable.base[slot];
+  extraBits = kDistanceSlotTable.bits[slot];
 }
 
 LzTableLengths LzTableLengths::flat() {
@@ -70,20 +35,20 @@ LzTableLengths LzTableLengths::flat() {
   auto copy = [](uint8_t* to, const std::vector<uint8_t>& from) {
     for (size_t i = 0; i < from.size(); i++) to[i] = from[i];
   };
-  copy(t.main(), flatCodeLengths(kLzMainSymbols));
-  copy(t.dist(), flatCodeLengths(kLzDistSymbols));
-  copy(t.lowDist(), flatCodeLengths(kLzLowDistSymbols));
-  copy(t.repLen(), flatCodeLengths(kLzRepLenSymbols));
+  copy(t.main(), flatCodeLengths(kMainSymbols));
+  copy(t.dist(), flatCodeLengths(kDistSymbols));
+  copy(t.lowDist(), flatCodeLengths(kLowDistSymbols));
+  copy(t.repLen(), flatCodeLengths(kRepLenSymbols));
   return t;
 }
 
-LzEncoder::LzEncoder() : oldLengths_(kLzTableSetLengths, 0) { resetState(); }
+LzEncoder::LzEncoder() : oldLengths_(kTableSetLengths, 0) { resetState(); }
 
 void LzEncoder::resetState() {
   haveTables_ = false;
   for (auto& d : recentDist_) d = 0;
   repeatDist_ = repeatLength_ = 0;
-  oldLengths_.assign(kLzTableSetLengths, 0);
+  oldLengths_.assign(kTableSetLengths, 0);
 }
 
 void LzEncoder::beginFile(bool solid) {
@@ -107,13 +72,13 @@ LzEncoder LzEncoder::countingCopy() const {
   copy.prevLowDist_ = prevLowDist_;
   copy.lowDistRepeat_ = lowDistRepeat_;
   copy.counting_ = true;
-  copy.counts_.assign(kLzTableSetLengths, 0);
+  copy.counts_.assign(kTableSetLengths, 0);
   return copy;
 }
 
 void LzEncoder::writeSymbol(Table table, uint32_t symbol) {
-  static const int kOffsets[4] = {kMainOffset, kDistOffset, kLowDistOffset, kRepLenOffset};
-  static const uint32_t kSizes[4] = {kLzMainSymbols, kLzDistSymbols, kLzLowDistSymbols, kLzRepLenSymbols};
+  static const int kOffsets[4] = {0, kDistLengthsAt, kLowDistLengthsAt, kRepLenLengthsAt};
+  static const uint32_t kSizes[4] = {kMainSymbols, kDistSymbols, kLowDistSymbols, kRepLenSymbols};
   require(symbol < kSizes[table], "symbol outside the alphabet");
   if (counting_) {
     counts_[kOffsets[table] + symbol]++;
@@ -137,7 +102,7 @@ void LzEncoder::writeLengthSlot(Table table, uint32_t symbolBase, uint32_t value
 void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& options) {
   require(!counting_, "a counting copy takes no table sets");
   const std::vector<uint8_t>& lengths = tables.lengths;
-  require(lengths.size() == size_t(kLzTableSetLengths), "a table set has 404 lengths");
+  require(lengths.size() == size_t(kTableSetLengths), "a table set has 404 lengths");
   for (uint8_t l : lengths) require(l <= 15, "code lengths are 0..15");
   std::vector<TableSetItem> items;
   bool delta = options.delta;
@@ -146,7 +111,7 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
     delta = plan.delta;
     items = plan.items;
   } else {
-    items = greedyTableItems(lengths, delta ? oldLengths_ : std::vector<uint8_t>(kLzTableSetLengths, 0), options.runs);
+    items = greedyTableItems(lengths, delta ? oldLengths_ : std::vector<uint8_t>(kTableSetLengths, 0), options.runs);
   }
   bits_.alignToByte();
   bits_.write(0, 1);  // an LZ block
@@ -154,10 +119,10 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   std::vector<uint8_t> codeLengths = tableItemCodeLengths(items);
   CanonicalCode lengthCode = canonicalCode(codeLengths);
 
-  for (int i = 0; i < kLengthCodes;) {
+  for (int i = 0; i < kLengthCodeSymbols;) {
     if ((options.zeroRunsInLengthCodes || options.shortest) && codeLengths[i] == 0) {
       int run = 0;
-      while (i + run < kLengthCodes && codeLengths[i + run] == 0 && run < 17) run++;
+      while (i + run < kLengthCodeSymbols && codeLengths[i + run] == 0 && run < 17) run++;
       if (run >= 3) {
         bits_.write(15, 4);
         bits_.write(uint32_t(run - 2), 4);
@@ -176,11 +141,11 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   }
 
   oldLengths_ = lengths;
-  codes_[kMain] = canonicalCode(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistOffset));
-  codes_[kDist] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kDistOffset, lengths.begin() + kLowDistOffset));
+  codes_[kMain] = canonicalCode(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistLengthsAt));
+  codes_[kDist] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kDistLengthsAt, lengths.begin() + kLowDistLengthsAt));
   codes_[kLowDist] =
-      canonicalCode(std::vector<uint8_t>(lengths.begin() + kLowDistOffset, lengths.begin() + kRepLenOffset));
-  codes_[kRepLen] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kRepLenOffset, lengths.end()));
+      canonicalCode(std::vector<uint8_t>(lengths.begin() + kLowDistLengthsAt, lengths.begin() + kRepLenLengthsAt));
+  codes_[kRepLen] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kRepLenLengthsAt, lengths.end()));
   haveTables_ = true;
   prevLowDist_ = 0;
   lowDistRepeat_ = 0;
@@ -189,21 +154,19 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
 void LzEncoder::literal(uint8_t value) { writeSymbol(kMain, value); }
 
 bool LzEncoder::matchFits(uint32_t length, uint32_t distance) {
-  if (distance < 1 || distance > 0x400000) return false;
-  uint32_t bonus = distance >= 0x40000 ? 2 : distance >= 0x2000 ? 1 : 0;
-  return length >= 3 + bonus && length <= 258 + bonus;
+  if (distance < 1 || distance > kWindowSize) return false;
+  return length >= lzMinMatch(distance) && length <= lzMaxMatch(distance);
 }
 
 void LzEncoder::match(uint32_t length, uint32_t distance, bool startLowRepeat) {
   require(matchFits(length, distance), "match length or distance out of range");
-  uint32_t bonus = distance >= 0x40000 ? 2 : distance >= 0x2000 ? 1 : 0;
-  writeLengthSlot(kMain, 271, length - bonus - 3);
+  writeLengthSlot(kMain, kSymbolLongMatch, length - lzMinMatch(distance));
 
   uint32_t slot, extra;
   int extraBits;
   distanceSlotOf(distance - 1, slot, extra, extraBits);
   writeSymbol(kDist, slot);
-  if (slot <= 9) {
+  if (slot < kFirstLowDistSlot) {
     require(!startLowRepeat, "the low-distance repeat needs a distance slot of 10 or more");
     if (extraBits > 0) writeBits(extra, extraBits);
   } else {
@@ -215,8 +178,8 @@ void LzEncoder::match(uint32_t length, uint32_t distance, bool startLowRepeat) {
       lowDistRepeat_--;
     } else if (startLowRepeat) {
       require(low == prevLowDist_, "the low-distance repeat reuses the previous low bits");
-      writeSymbol(kLowDist, 16);
-      lowDistRepeat_ = 15;
+      writeSymbol(kLowDist, kLowDistRepeatSymbol);
+      lowDistRepeat_ = kLowDistRepeatCount;
     } else {
       writeSymbol(kLowDist, low);
       prevLowDist_ = low;
@@ -229,27 +192,27 @@ void LzEncoder::match(uint32_t length, uint32_t distance, bool startLowRepeat) {
 
 void LzEncoder::oldDistance(int index, uint32_t length) {
   require(index >= 0 && index < 4, "old distances 0..3");
-  require(length >= 2 && length <= 257, "old-distance length 2..257");
+  require(length >= kMinRepLength && length <= kLzMaxRepLength, "old-distance length 2..257");
   uint32_t distance = recentDist_[index];
   for (int i = index; i > 0; i--) recentDist_[i] = recentDist_[i - 1];
   recentDist_[0] = distance;
-  writeSymbol(kMain, 259 + uint32_t(index));
-  writeLengthSlot(kRepLen, 0, length - 2);
+  writeSymbol(kMain, kSymbolOldDistance + uint32_t(index));
+  writeLengthSlot(kRepLen, 0, length - kMinRepLength);
   repeatDist_ = distance;
   repeatLength_ = length;
 }
 
-void LzEncoder::repeatLast() { writeSymbol(kMain, 258); }
+void LzEncoder::repeatLast() { writeSymbol(kMain, kSymbolRepeat); }
 
 void LzEncoder::shortMatch(uint32_t distance) {
   require(distance >= 1 && distance <= 256, "short distances 1..256");
-  uint32_t index = 7;
+  uint32_t index = kShortDistances - 1;
   while (uint32_t(kShortBase[index]) + 1 > distance) index--;
-  writeSymbol(kMain, 263 + index);
+  writeSymbol(kMain, kSymbolShortDistance + index);
   writeBits(distance - 1 - kShortBase[index], kShortBits[index]);
   pushDistance(distance);
   repeatDist_ = distance;
-  repeatLength_ = 2;
+  repeatLength_ = kShortMatchLength;
 }
 
 void LzEncoder::pushDistance(uint32_t distance) {
@@ -260,7 +223,7 @@ void LzEncoder::pushDistance(uint32_t distance) {
 }
 
 void LzEncoder::filterRecord(uint8_t flags, const std::vector<uint8_t>& record) {
-  writeSymbol(kMain, 257);
+  writeSymbol(kMain, kSymbolFilter);
   size_t size = record.size();
   uint8_t lengthCode;
   if (size >= 1 && size <= 6) lengthCode = uint8_t(size - 1);
@@ -274,19 +237,19 @@ void LzEncoder::filterRecord(uint8_t flags, const std::vector<uint8_t>& record) 
 }
 
 void LzEncoder::endBlockNewTables(const LzTableLengths& tables, const LzTableOptions& options) {
-  writeSymbol(kMain, 256);
+  writeSymbol(kMain, kSymbolEndOfBlock);
   bits_.write(1, 1);
   tableSet(tables, options);
 }
 
 void LzEncoder::endBlockBeforePpm() {
-  writeSymbol(kMain, 256);
+  writeSymbol(kMain, kSymbolEndOfBlock);
   bits_.write(1, 1);
   bits_.alignToByte();
 }
 
 void LzEncoder::endFile(bool newTablesNext) {
-  writeSymbol(kMain, 256);
+  writeSymbol(kMain, kSymbolEndOfBlock);
   writeBits(0, 1);
   writeBits(newTablesNext ? 1 : 0, 1);
   if (!counting_) haveTables_ = !newTablesNext;

@@ -13,24 +13,19 @@
 
 #include "pack/bit_writer.h"
 #include "pack/huffman_encoder.h"
-
-const int kLzMainSymbols = 299;
-const int kLzDistSymbols = 60;
-const int kLzLowDistSymbols = 17;
-const int kLzRepLenSymbols = 28;
-const int kLzTableSetLengths = 404;
+#include "unpack/lz_codes.h"
 
 // The code lengths of one table set, 404 values in decoder order: main,
 // distance slots, low distance, repeat lengths.
 struct LzTableLengths {
-  std::vector<uint8_t> lengths = std::vector<uint8_t>(kLzTableSetLengths, 0);
+  std::vector<uint8_t> lengths = std::vector<uint8_t>(kTableSetLengths, 0);
 
   // Every symbol of every table usable, lengths as equal as possible.
   static LzTableLengths flat();
   uint8_t* main() { return lengths.data(); }
-  uint8_t* dist() { return lengths.data() + kLzMainSymbols; }
-  uint8_t* lowDist() { return lengths.data() + kLzMainSymbols + kLzDistSymbols; }
-  uint8_t* repLen() { return lengths.data() + kLzMainSymbols + kLzDistSymbols + kLzLowDistSymbols; }
+  uint8_t* dist() { return lengths.data() + kDistLengthsAt; }
+  uint8_t* lowDist() { return lengths.data() + kLowDistLengthsAt; }
+  uint8_t* repLen() { return lengths.data() + kRepLenLengthsAt; }
 };
 
 // How a table set codes its lengths.

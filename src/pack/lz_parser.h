@@ -28,7 +28,7 @@ struct LzParseSettings {
   // Hash chains are followed only this far back (the match finder is made
   // with it); the newest candidate and the recent distances reach the whole
   // window anyway.
-  uint32_t chainReach = kLzWindowSize;
+  uint32_t chainReach = kWindowSize;
   // Greedy (0), or look one (1) or two (2) positions ahead before a match.
   int lazy = 1;
   // Optimal parsing over binary trees; `passes` prices per chunk.

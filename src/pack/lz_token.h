@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "unpack/lz_codes.h"
+
 enum LzTokenKind : uint8_t {
   kTokenLiteral,     // one byte, taken from the data at the token's position
   kTokenMatch,       // a new distance (main symbols 271..298)
@@ -22,13 +24,14 @@ struct LzToken {
 
 // Longest copy the symbols can express: a new distance reaches 258 (plus
 // one from 0x2000 and two from 0x40000), a recent distance 257.
-const uint32_t kLzMaxRepLength = 257;
-const uint32_t kLzMaxMatchLength = 258;
-const uint32_t kLzWindowSize = 0x400000;
+const uint32_t kLzMaxRepLength = kMinRepLength + kLengthValues - 1;
+const uint32_t kLzMaxMatchLength = kMinMatchLength + kLengthValues - 1;
 
 // The decoder adds to the length of a new-distance match by its distance.
-inline uint32_t lzLengthBonus(uint32_t distance) { return distance >= 0x40000 ? 2 : distance >= 0x2000 ? 1 : 0; }
-inline uint32_t lzMinMatch(uint32_t distance) { return 3 + lzLengthBonus(distance); }
+inline uint32_t lzLengthBonus(uint32_t distance) {
+  return distance >= kLongestMatchDistance ? 2 : distance >= kLongerMatchDistance ? 1 : 0;
+}
+inline uint32_t lzMinMatch(uint32_t distance) { return kMinMatchLength + lzLengthBonus(distance); }
 inline uint32_t lzMaxMatch(uint32_t distance) { return kLzMaxMatchLength + lzLengthBonus(distance); }
 
 // The decoder's distance state: recent distances newest first, and the

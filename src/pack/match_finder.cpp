@@ -6,7 +6,6 @@
 namespace {
 
 const uint32_t kNone = 0xFFFFFFFF;
-const uint32_t kWindowMask = kLzWindowSize - 1;
 const int kChainHashBits = 20;
 const int kTreeHashBits = 20;
 const int kHash3Bits = 16;
@@ -28,11 +27,11 @@ inline uint32_t hash4(const uint8_t* p, int bits) { return (read32(p) * 26544357
 }  // namespace
 
 MatchFinder::MatchFinder(MatchFinderKind kind, uint32_t chainReach)
-    : kind_(kind), chainReach_(std::max<uint32_t>(1, std::min(chainReach, kLzWindowSize))) {
+    : kind_(kind), chainReach_(std::max<uint32_t>(1, std::min(chainReach, kWindowSize))) {
   // A chain followed only `chainReach` back needs the links of that many
   // positions: a ring of twice that (a power of two) keeps them cached.
   uint32_t ring = 1;
-  while (ring < 2 * chainReach_ && ring < kLzWindowSize) ring <<= 1;
+  while (ring < 2 * chainReach_ && ring < kWindowSize) ring <<= 1;
   chainMask_ = ring - 1;
   rebase();
 }
@@ -44,29 +43,29 @@ void MatchFinder::rebase() {
     links_.assign(size_t(chainMask_) + 1, kNone);
   } else {
     head_.assign(size_t(1) << kTreeHashBits, kNone);
-    links_.assign(size_t(2) * kLzWindowSize, kNone);
+    links_.assign(size_t(2) * kWindowSize, kNone);
   }
   head3_.assign(size_t(1) << kHash3Bits, kNone);
   pairs_.assign(65536, 0);
 }
 
 void MatchFinder::reset() {
-  uint64_t next = uint64_t(base_) + history_.size() + kLzWindowSize + 1;
+  uint64_t next = uint64_t(base_) + history_.size() + kWindowSize + 1;
   history_.clear();
   if (next >= kBaseLimit) rebase();
   else base_ = uint32_t(next);
 }
 
 uint32_t MatchFinder::append(const uint8_t* data, size_t size) {
-  if (history_.size() + size > kSlideAt && history_.size() > 2 * size_t(kLzWindowSize)) {
+  if (history_.size() + size > kSlideAt && history_.size() > 2 * size_t(kWindowSize)) {
     // Keep at least one window of history.
-    size_t shift = history_.size() - kLzWindowSize;
+    size_t shift = history_.size() - kWindowSize;
     history_.erase(history_.begin(), history_.begin() + shift);
     base_ += uint32_t(shift);
   }
   if (uint64_t(base_) + history_.size() + size >= kBaseLimit) {
     // Rare: start the tables afresh over the history kept.
-    std::vector<uint8_t> kept(history_.end() - std::min<size_t>(history_.size(), kLzWindowSize), history_.end());
+    std::vector<uint8_t> kept(history_.end() - std::min<size_t>(history_.size(), kWindowSize), history_.end());
     rebase();
     history_.swap(kept);
     for (uint32_t p = 0; p + 3 <= history_.size(); p++) {
@@ -114,7 +113,7 @@ LzMatch MatchFinder::longest(uint32_t pos, uint32_t limit, int depth, uint32_t n
   uint32_t candidate = head_[hash4(cur, kChainHashBits)];
   for (; depth > 0 && candidate != kNone && candidate < here; depth--) {
     uint32_t distance = here - candidate;
-    if (distance > kLzWindowSize || distance > pos) break;
+    if (distance > kWindowSize || distance > pos) break;
     const uint8_t* old = cur - distance;
     // Only a candidate that beats the best so far is worth the full compare.
     if (old[best.length] == cur[best.length] && old[0] == cur[0]) {
@@ -175,7 +174,7 @@ int MatchFinder::treeSearch(uint32_t pos, uint32_t limit, int depth, uint32_t ni
   uint32_t len0 = 0, len1 = 0;
   uint32_t searchLimit = std::min(lenLimit, std::max(niceLength, 4u));
   for (;;) {
-    if (candidate == kNone || candidate >= here || here - candidate >= kLzWindowSize || here - candidate > pos ||
+    if (candidate == kNone || candidate >= here || here - candidate >= kWindowSize || here - candidate > pos ||
         depth-- <= 0) {
       *ptr0 = *ptr1 = kNone;
       break;

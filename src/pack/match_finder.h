@@ -24,7 +24,7 @@ enum class MatchFinderKind { kHashChain, kBinaryTree };
 class MatchFinder {
  public:
   // Hash chains are followed only `chainReach` bytes back (see longest).
-  explicit MatchFinder(MatchFinderKind kind, uint32_t chainReach = kLzWindowSize);
+  explicit MatchFinder(MatchFinderKind kind, uint32_t chainReach = kWindowSize);
 
   // Forgets every byte (a non-solid file starts).
   void reset();

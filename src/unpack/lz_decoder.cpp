@@ -2,7 +2,6 @@
 
 #include "common/error_state.h"
 #include "common/memory.h"
-#include "unpack/lz_codes.h"
 
 LzDecoder::LzDecoder(UnpackIO* io)
     : destSize(0),
@@ -62,7 +61,6 @@ void LzDecoder::startFile(bool solid) {
 
 void LzDecoder::unpackFile(int version, bool solid) {
   if (version != 29 && version != 36) return;
-  buildDistanceSlots();
   startFile(solid);
   if (!fillInput()) return;
   if ((!solid || !haveTables) && !readTableSet()) return;

@@ -14,20 +14,10 @@
 #include "unpack/filter_vm.h"
 #include "unpack/filters.h"
 #include "unpack/huff_table.h"
+#include "unpack/lz_codes.h"
 #include "unpack/ppmd_decoder.h"
 
 class UnpackIO;
-
-const uint32_t kWindowSize = 0x400000;
-const uint32_t kWindowMask = kWindowSize - 1;
-
-// Alphabets of one table set, in the order their code lengths are sent.
-const int kMainSymbols = 299;
-const int kDistSymbols = 60;
-const int kLowDistSymbols = 17;
-const int kRepLenSymbols = 28;
-const int kTableSetLengths = kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;  // 404
-const int kLengthCodeSymbols = 20;
 
 // Longest copy of one item: an LZ match reaches 255 + 3 + 2 = 260 bytes, a
 // PPMd match 255 + 32 = 287.

@@ -3,21 +3,10 @@
 // decodes item after item until the input margin or the free room before
 // unwritten output runs short; the main loop then refills or flushes and
 // comes back, exactly as if it had run once per item.
-#include "unpack/lz_codes.h"
 #include "unpack/lz_copy.h"
 #include "unpack/lz_decoder.h"
 
 namespace {
-// Main-table symbols.
-const uint32_t kSymbolEndOfBlock = 256;
-const uint32_t kSymbolFilter = 257;
-const uint32_t kSymbolRepeat = 258;
-const uint32_t kSymbolOldDistance = 259;    // ..262
-const uint32_t kSymbolShortDistance = 263;  // ..270
-const uint32_t kSymbolLongMatch = 271;      // ..298
-// Low-distance symbol that reuses the previous low 4 bits for 16 matches.
-const uint32_t kLowDistRepeatSymbol = 16;
-const int kLowDistRepeatCount = 15;
 // Copies whose ranges both start below this never reach the window end.
 const uint32_t kStraightLimit = kWindowSize - kMaxCopyLength;
 }  // namespace
@@ -69,13 +58,13 @@ bool LzDecoder::decodeLzItems() {
       out[position++] = uint8_t(symbol);
     } else if (symbol >= kSymbolLongMatch) {
       uint32_t slot = symbol - kSymbolLongMatch;
-      uint32_t length = kLengthBase[slot] + 3;
+      uint32_t length = kLengthBase[slot] + kMinMatchLength;
       if (kLengthBits[slot] != 0) length += in.readBits(kLengthBits[slot]);
 
       uint32_t distSlot = decodeSymbol(in, distTable);
-      uint32_t distance = distanceBase[distSlot] + 1;
-      uint32_t bits = distanceBits[distSlot];
-      if (distSlot <= 9) {
+      uint32_t distance = kDistanceSlotTable.base[distSlot] + 1;
+      uint32_t bits = kDistanceSlotTable.bits[distSlot];
+      if (distSlot < kFirstLowDistSlot) {
         if (bits > 0) distance += in.readBits(bits);
       } else {
         // Slots from 10 on have at least 4 extra bits; the low 4 come from
@@ -95,9 +84,9 @@ bool LzDecoder::decodeLzItems() {
           }
         }
       }
-      if (distance >= 0x2000) {
+      if (distance >= kLongerMatchDistance) {
         length++;
-        if (distance >= 0x40000) length++;
+        if (distance >= kLongestMatchDistance) length++;
       }
       pushDistance(distance);
       repeatDist = distance;
@@ -108,8 +97,8 @@ bool LzDecoder::decodeLzItems() {
       uint32_t distance = kShortBase[index] + 1 + in.readBits(kShortBits[index]);
       pushDistance(distance);
       repeatDist = distance;
-      repeatLength = 2;
-      position = copyMatchAt(position, 2, distance);
+      repeatLength = kShortMatchLength;
+      position = copyMatchAt(position, kShortMatchLength, distance);
     } else if (symbol >= kSymbolOldDistance) {
       uint32_t index = symbol - kSymbolOldDistance;
       uint32_t distance = recentDist[index];
@@ -117,7 +106,7 @@ bool LzDecoder::decodeLzItems() {
       recentDist[0] = distance;
 
       uint32_t slot = decodeSymbol(in, repLenTable);
-      uint32_t length = kLengthBase[slot] + 2;
+      uint32_t length = kLengthBase[slot] + kMinRepLength;
       if (kLengthBits[slot] != 0) length += in.readBits(kLengthBits[slot]);
       repeatDist = distance;
       repeatLength = length;

@@ -46,9 +46,9 @@ bool LzDecoder::readTableSet() {
   haveTables = true;
   if (input.bytePos > input.readTop) return false;
   buildTable(mainTable, lengths, kMainSymbols);
-  buildTable(distTable, lengths + kMainSymbols, kDistSymbols);
-  buildTable(lowDistTable, lengths + kMainSymbols + kDistSymbols, kLowDistSymbols);
-  buildTable(repLenTable, lengths + kMainSymbols + kDistSymbols + kLowDistSymbols, kRepLenSymbols);
+  buildTable(distTable, lengths + kDistLengthsAt, kDistSymbols);
+  buildTable(lowDistTable, lengths + kLowDistLengthsAt, kLowDistSymbols);
+  buildTable(repLenTable, lengths + kRepLenLengthsAt, kRepLenSymbols);
   copyMemory(oldLengths, lengths, sizeof(oldLengths));
   return true;
 }

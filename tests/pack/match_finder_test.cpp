@@ -24,7 +24,7 @@ TEST(MatchFinderChains, ReachLimitsTheChainButNotTheNewestCandidate) {
   const uint32_t kFar = 200000, kAt = 300000;
   const ReachCase cases[] = {
       {"only far copy, short reach", 0, 1 << 16, 64, kFar},
-      {"near prefix, whole window", 1000, kLzWindowSize, 64, kFar},
+      {"near prefix, whole window", 1000, kWindowSize, 64, kFar},
       {"near prefix, short reach", 1000, 1 << 16, 8, 1000},
   };
   for (const ReachCase& c : cases) {

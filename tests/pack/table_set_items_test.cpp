@@ -20,7 +20,7 @@ namespace {
 LzTableLengths fittedTables(uint32_t seed, int zeroShare, int changeEvery = 0) {
   std::mt19937 random(seed);
   LzSymbolStats stats;
-  for (int i = 0; i < kLzTableSetLengths; i++) {
+  for (int i = 0; i < kTableSetLengths; i++) {
     stats.counts[i] = int(random() % 100) < zeroShare ? 0 : 1 + random() % (1u << (random() % 12));
     if (changeEvery != 0 && i % changeEvery == 0) stats.counts[i] *= 2;
   }
@@ -84,7 +84,7 @@ TEST(ShortestTableSets, DecodeExactlyAndCostWhatWasPlanned) {
     EXPECT_EQ(encoder.bits().bitCount(), plan.bits) << c.name;
     EXPECT_EQ(tableSetBits(c.tables, c.previous.lengths, true), plan.bits) << c.name;
     EXPECT_LE(plan.bits, greedyBits(c.tables.lengths, c.previous.lengths)) << c.name;
-    EXPECT_LE(plan.bits, greedyBits(c.tables.lengths, std::vector<uint8_t>(kLzTableSetLengths, 0))) << c.name;
+    EXPECT_LE(plan.bits, greedyBits(c.tables.lengths, std::vector<uint8_t>(kTableSetLengths, 0))) << c.name;
     std::vector<uint8_t> second = codedBytes(c.tables);
     for (uint8_t b : second) encoder.literal(b);
     encoder.endFile(false);
@@ -109,7 +109,7 @@ TEST(ShortestTableSets, UnchangedTablesCostLittle) {
   LzTableLengths dense = fittedTables(3, 5);
   TableSetPlan again = planTableSet(dense.lengths, dense.lengths);
   EXPECT_TRUE(again.delta);
-  EXPECT_LT(again.bits, planTableSet(dense.lengths, std::vector<uint8_t>(kLzTableSetLengths, 0)).bits);
+  EXPECT_LT(again.bits, planTableSet(dense.lengths, std::vector<uint8_t>(kTableSetLengths, 0)).bits);
 }
 
 }  // namespace
