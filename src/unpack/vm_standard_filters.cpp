@@ -4,30 +4,13 @@
 // so every routine keeps its addresses inside the VM memory whatever they
 // hold; the guards are noted where they are.
 #include "unpack/filter_vm.h"
+#include "unpack/standard_filter_steps.h"
 
 namespace {
 
 // Blocks the in-place filters accept; the others need room for a second copy.
 const uint32_t kInPlaceLimit = kVmGlobalAddress;
 const uint32_t kTwoCopyLimit = kVmGlobalAddress / 2;
-
-// Which of the three instruction slots of a bundle may hold a branch, by
-// the bundle's template (types 0x10..0x1F).
-const uint8_t kSlotMasks[16] = {4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0};
-
-// Reads `count` bits at bit `position` of an Itanium bundle.
-uint32_t bundleBits(const uint8_t* bundle, uint32_t position, uint32_t count) {
-  return (loadVmWord(bundle + position / 8) >> (position & 7)) & ((1u << count) - 1);
-}
-
-void setBundleBits(uint8_t* bundle, uint32_t position, uint32_t count, uint32_t value) {
-  uint8_t* word = bundle + position / 8;
-  uint32_t shift = position & 7;
-  uint32_t mask = ((1u << count) - 1) << shift;
-  storeVmWord(word, (loadVmWord(word) & ~mask) | ((value << shift) & mask));
-}
-
-inline int absolute(int value) { return value < 0 ? -value : value; }
 
 // Channels beyond the block length select no bytes at all; limiting them to
 // the block length gives the same result without 32-bit overflow of the
@@ -72,21 +55,8 @@ void FilterVm::runX86(bool withJumps) {
 
 void FilterVm::runItanium() {
   uint32_t dataSize = registers[4];
-  uint32_t fileOffset = registers[6] >> 4;
   if (dataSize >= kInPlaceLimit) return;
-  for (uint32_t pos = 0; pos + 21 < dataSize; pos += 16, fileOffset++) {
-    uint8_t* bundle = memory + pos;
-    int templ = (bundle[0] & 0x1F) - 16;
-    if (templ < 0) continue;
-    uint8_t slots = kSlotMasks[templ];
-    for (uint32_t slot = 0; slot < 3; slot++) {
-      if ((slots & (1u << slot)) == 0) continue;
-      uint32_t start = slot * 41 + 5;
-      if (bundleBits(bundle, start + 37, 4) != 5) continue;
-      uint32_t target = bundleBits(bundle, start + 13, 20);
-      setBundleBits(bundle, start + 13, 20, (target - fileOffset) & 0xFFFFF);
-    }
-  }
+  shiftItaniumBranches(memory, dataSize, registers[6] >> 4, false);
 }
 
 void FilterVm::runDelta() {
@@ -124,13 +94,7 @@ void FilterVm::runRgb() {
         uint32_t upperAddress = (dataSize + static_cast<uint32_t>(upper)) & kVmAddressMask;
         int up = memory[upperAddress];
         int upLeft = memory[(upperAddress - 3) & kVmAddressMask];
-        int estimate = static_cast<int>(prev) + up - upLeft;
-        int pa = absolute(estimate - static_cast<int>(prev));
-        int pb = absolute(estimate - up);
-        int pc = absolute(estimate - upLeft);
-        if (pa <= pb && pa <= pc) predicted = prev;
-        else if (pb <= pc) predicted = static_cast<uint32_t>(up);
-        else predicted = static_cast<uint32_t>(upLeft);
+        predicted = static_cast<uint32_t>(predictPixel(static_cast<int>(prev), up, upLeft));
       }
       prev = (predicted - memory[src++]) & 0xFF;
       dest[i] = static_cast<uint8_t>(prev);
@@ -154,52 +118,12 @@ void FilterVm::runAudio() {
   uint8_t* dest = memory + dataSize;
   uint32_t src = 0;
   for (uint32_t channel = 0; channel < channels; channel++) {
-    uint32_t prevByte = 0;
-    int prevDelta = 0;
-    int d1 = 0, d2 = 0, d3 = 0;
-    int k1 = 0, k2 = 0, k3 = 0;
-    uint32_t dif[7] = {0, 0, 0, 0, 0, 0, 0};
-    uint32_t n = 0;
+    AudioPredictor predictor;
     for (uint32_t i = channel; i < dataSize; i += channels) {
-      d3 = d2;
-      d2 = prevDelta - d1;
-      d1 = prevDelta;
-      uint32_t predicted = (static_cast<uint32_t>(8 * static_cast<int>(prevByte) + k1 * d1 + k2 * d2 + k3 * d3) >> 3) & 0xFF;
-      uint32_t cur = memory[src++];
-      uint32_t out = (predicted - cur) & 0xFF;
-      dest[i] = static_cast<uint8_t>(out);
-      prevDelta = static_cast<int8_t>(static_cast<uint8_t>(out - prevByte));
-      prevByte = out;
-
-      int d = static_cast<int8_t>(static_cast<uint8_t>(cur)) * 8;
-      dif[0] += absolute(d);
-      dif[1] += absolute(d - d1);
-      dif[2] += absolute(d + d1);
-      dif[3] += absolute(d - d2);
-      dif[4] += absolute(d + d2);
-      dif[5] += absolute(d - d3);
-      dif[6] += absolute(d + d3);
-      if ((n & 31) == 0) {
-        uint32_t smallest = dif[0];
-        int best = 0;
-        for (int j = 1; j < 7; j++) {
-          if (dif[j] < smallest) {
-            smallest = dif[j];
-            best = j;
-          }
-        }
-        for (int j = 0; j < 7; j++) dif[j] = 0;
-        switch (best) {
-          case 1: if (k1 >= -16) k1--; break;
-          case 2: if (k1 < 16) k1++; break;
-          case 3: if (k2 >= -16) k2--; break;
-          case 4: if (k2 < 16) k2++; break;
-          case 5: if (k3 >= -16) k3--; break;
-          case 6: if (k3 < 16) k3++; break;
-          default: break;
-        }
-      }
-      n++;
+      uint8_t stored = memory[src++];
+      uint8_t original = static_cast<uint8_t>(predictor.predict() - stored);
+      dest[i] = original;
+      predictor.learn(original, stored);
     }
   }
 }
