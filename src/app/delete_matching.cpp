@@ -4,9 +4,9 @@
 #include "app/script_host_win32.h"
 #include "app/shell_delete.h"
 #include "common/memory.h"
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "extract/file_finder.h"
-#include "extract/path_names.h"
 #include "frontend/delete_rules.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/dialog_hook.h"
 #include "app/installer.h"
 #include "common/messages.h"
-#include "extract/path_names.h"
+#include "common/path_names.h"
 #include "frontend/volume_filter.h"
 #include "res/resource_ids.h"
 

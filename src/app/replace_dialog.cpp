@@ -5,8 +5,8 @@
 #include "app/dialog_hook.h"
 #include "app/installer.h"
 #include "common/messages.h"
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 #include "frontend/prompt_answers.h"
 #include "res/resource_ids.h"
 

@@ -13,7 +13,7 @@
 #include "app/string_table_source.h"
 #include "app/stub_front_end.h"
 #include "app/system_library.h"
-#include "archive/encodings.h"
+#include "common/ansi_text.h"
 #include "common/error_state.h"
 #include "common/memory.h"
 #include "common/messages.h"

@@ -7,9 +7,9 @@
 
 #include "app/script_host_win32.h"
 #include "common/memory.h"
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "frontend/script_reader.h"
 #include "frontend/shortcut_fields.h"
 

@@ -2,6 +2,7 @@
 
 #include "archive/encodings.h"
 #include "archive/header_buffer.h"
+#include "common/ansi_text.h"
 #include "common/error_state.h"
 #include "common/front_end.h"
 #include "common/memory.h"

@@ -3,7 +3,6 @@
 #include "archive/time_conversion.h"
 #include "common/error_state.h"
 #include "common/strings.h"
-#include "extract/file_system.h"
 
 namespace {
 
@@ -197,7 +196,7 @@ bool DiskFile::setTimes(const TimeRecord* modified, const TimeRecord* created, c
   return os::setFileTimes(handle_, values[0], values[1], values[2]);
 }
 
-bool DiskFile::setAttributes(uint32_t attributes) { return ::setAttributes(name_, wideName_, attributes); }
+bool DiskFile::setAttributes(uint32_t attributes) { return os::setAttributes(name_, wideName_, attributes); }
 
 bool DiskFile::isDevice() { return isOpen() && os::isDevice(handle_); }
 

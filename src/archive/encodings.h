@@ -1,32 +1,9 @@
-// Text encodings of the archive side: the lead-byte table of the ANSI code
-// page that narrow-name scanning steps by, the two ways a file block carries
-// a Unicode name (UTF-8, or encoded against the OEM name), and the byte
-// layout of UTF-16 text in sub-block data.
+// Text encodings of the archive side: the two ways a file block carries a
+// Unicode name (UTF-8, or encoded against the OEM name), and the byte layout
+// of UTF-16 text in sub-block data.
 #pragma once
 
 #include "common/types.h"
-
-// Lead-byte flags of the ANSI code page. When `multiByte` is false every
-// narrow-string routine works byte by byte.
-struct DbcsTable {
-  bool leadByte[256];
-  bool multiByte;
-};
-
-// The process-wide table, built from the system on first use and never
-// changed afterwards.
-const DbcsTable& dbcsTable();
-// Builds a table from the system's answers; exposed so that tests can build
-// their own tables for double-byte code pages.
-void buildDbcsTable(DbcsTable* table);
-
-// The next character: two bytes on for a lead byte, one otherwise. A lead
-// byte right before the terminator steps only onto the terminator.
-const char* nextChar(const DbcsTable& table, const char* text);
-// First / last occurrence of `character`, never inside a double-byte
-// character and never the terminator; null when absent.
-const char* findChar(const DbcsTable& table, const char* text, char character);
-const char* findLastChar(const DbcsTable& table, const char* text, char character);
 
 // Decodes zero-terminated UTF-8 into at most capacity - 1 units plus a
 // terminator; stops at the first invalid sequence, at a code above 0x10FFFF,

@@ -1,9 +1,9 @@
 #include "archive/volume_names.h"
 
-#include "archive/encodings.h"
+#include "common/ansi_text.h"
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "common/types.h"
-#include "extract/path_names.h"
 
 namespace {
 

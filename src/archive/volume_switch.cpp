@@ -5,9 +5,9 @@
 #include "common/error_state.h"
 #include "common/front_end.h"
 #include "common/messages.h"
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "crypt/crc32.h"
-#include "extract/path_names.h"
 #include "unpack/unpack_io.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "archive/disk_file.h"
 #include "common/error_state.h"
 #include "common/front_end.h"
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "extract/file_finder.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "os/extras.h"
 
 namespace {

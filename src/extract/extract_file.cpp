@@ -8,13 +8,13 @@
 #include "common/error_state.h"
 #include "common/front_end.h"
 #include "common/messages.h"
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "crypt/crc32.h"
 #include "extract/destination.h"
 #include "extract/extractor.h"
 #include "extract/file_system.h"
 #include "extract/folder_times.h"
-#include "extract/path_names.h"
 
 namespace {
 

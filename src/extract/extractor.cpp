@@ -4,8 +4,8 @@
 #include "archive/volume_switch.h"
 #include "common/error_state.h"
 #include "common/memory.h"
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 #include "extract/sub_blocks.h"
 
 Extractor::Extractor()

@@ -2,8 +2,8 @@
 
 #include "archive/time_conversion.h"
 #include "common/memory.h"
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "extract/file_system.h"
 
 #include "archive/encodings.h"
+#include "common/ansi_text.h"
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 
 uint32_t getAttributes(const char* name, const WideChar* nameW) { return os::getAttributes(name, nameW); }
 

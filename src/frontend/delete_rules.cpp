@@ -1,8 +1,8 @@
 #include "frontend/delete_rules.h"
 
+#include "common/path_names.h"
 #include "common/strings.h"
 #include "common/types.h"
-#include "extract/path_names.h"
 
 bool isRootFolder(const char* folder) {
   const int length = textLength(folder);

@@ -1,7 +1,7 @@
 #include "frontend/program_command.h"
 
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 
 bool buildProgramCommand(const char* value, const char* switchTail, char* command) {
   command[0] = 0;

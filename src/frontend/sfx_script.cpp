@@ -1,8 +1,8 @@
 #include "frontend/sfx_script.h"
 
 #include "common/memory.h"
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 #include "frontend/script_reader.h"
 
 const char kTempFolderPrefix[] = "VokSFX";

@@ -1,7 +1,7 @@
 #include "frontend/temp_folder_name.h"
 
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 #include "frontend/sfx_script.h"
 
 bool isTempFolderPath(const char* folder) {

@@ -1,8 +1,8 @@
 #include "frontend/volume_filter.h"
 
 #include "common/memory.h"
+#include "common/path_names.h"
 #include "common/strings.h"
-#include "extract/path_names.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "common/path_names.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "extract/path_names.h"
+#include "common/path_names.h"
 
-#include "archive/encodings.h"
+#include "common/ansi_text.h"
 #include "common/strings.h"
 #include "os/os.h"
 

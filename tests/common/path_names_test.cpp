@@ -1,4 +1,4 @@
-#include "extract/path_names.h"
+#include "common/path_names.h"
 
 #include <gtest/gtest.h>
 
