@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/blocks.h"
+#include "archive/marker.h"
 #include "cli/archive_sink.h"
 #include "cli/cli_front_end.h"
 #include "cli/commands.h"
@@ -28,6 +29,7 @@
 #include "crypt/key_derivation.h"
 #include "os/file_metadata.h"
 #include "pack/compressor.h"
+#include "pe/stub_identity.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +72,38 @@ std::string defaultStub(bool admin) {
   for (const fs::path& candidate : {folder / name, folder / ".." / "win64" / name})
     if (fs::exists(candidate, code)) return textOf(candidate);
   return "";
+}
+
+// The product's icon and version resource in the stub's image, when the
+// command line gives them. -1 when the stub is ready, else the exit code.
+int giveIdentity(const PackOptions& options, std::vector<uint8_t>& stub, const std::string& stubName) {
+  if (options.iconFile.empty() && options.versionInfo.empty()) return -1;
+  StubIdentity identity;
+  identity.version = options.versionInfo;
+  std::string error;
+  if (!options.iconFile.empty()) {
+    std::vector<uint8_t> icon;
+    if (!readWholeFile(options.iconFile, icon)) {
+      complain("cannot read the icon %s", options.iconFile.c_str());
+      return kExitOpenError;
+    }
+    if (!readIconFile(icon, identity.icon, error)) {
+      complain("%s: %s", options.iconFile.c_str(), error.c_str());
+      return kExitFatal;
+    }
+  }
+  if (!applyStubIdentity(stub, identity, error)) {
+    complain("cannot change the resources of the stub %s: %s", stubName.c_str(), error.c_str());
+    return kExitFatal;
+  }
+  // The installer finds its archive by the first marker in the file: the
+  // new resources must not hold one.
+  for (size_t i = 0; i + kMarkerSize <= stub.size(); i++)
+    if (isMarker(&stub[i])) {
+      complain("the icon or version strings contain the archive marker; the installer could not find its archive");
+      return kExitFatal;
+    }
+  return -1;
 }
 
 SaltBytes randomSalt() {
@@ -216,6 +250,8 @@ int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
       complain("cannot read the stub %s", stub.c_str());
       return kExitOpenError;
     }
+    const int identity = giveIdentity(options_, settings.prefix, stub);
+    if (identity >= 0) return identity;
   }
   if (!options_.commentFile.empty() && !readWholeFile(options_.commentFile, comment)) {
     complain("cannot read the %s %s", options_.sfx ? "script" : "comment", options_.commentFile.c_str());

@@ -37,6 +37,12 @@ const char* kSfxHelp =
     "      --script FILE      the installer script\n"
     "      --stub FILE        the stub to use (default: vok-sfx.exe next to this tool)\n"
     "      --admin            the stub that asks for administrator rights (vok-sfx-admin.exe)\n"
+    "      --icon FILE.ico    the installer's icon: every image of the .ico replaces the stub's\n"
+    "      --version-info KEY=VALUE  a string of the installer's version resource (repeatable):\n"
+    "                         ProductName, ProductVersion, FileVersion, CompanyName,\n"
+    "                         FileDescription, LegalCopyright, LegalTrademarks, OriginalFilename,\n"
+    "                         InternalName, Comments, PrivateBuild, SpecialBuild; FileVersion and\n"
+    "                         ProductVersion are four numbers (2.5.1.0) and set the fixed versions\n"
     "  -m0 .. -m5, --level N  0 stores, 1 packs fastest, 5 smallest (default 3)\n"
     "      --method M         lz, ppmd or auto (default: auto picks per group of files)\n"
     "  -s, --solid            one packed stream for all files\n"
@@ -211,8 +217,16 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
         options.excludes.push_back(value);
       }
     } else if (sfx && ((taken = valued(nullptr, "--script", false, scriptFile)) != 0 ||
-                       (taken = valued(nullptr, "--stub", false, options.stub)) != 0)) {
+                       (taken = valued(nullptr, "--stub", false, options.stub)) != 0 ||
+                       (taken = valued(nullptr, "--icon", false, options.iconFile)) != 0)) {
       if (taken < 0) return kExitFatal;
+    } else if (sfx && (taken = valued(nullptr, "--version-info", false, value)) != 0) {
+      if (taken < 0) return kExitFatal;
+      std::string error;
+      if (!options.versionInfo.add(value, error)) {
+        complain("--version-info: %s", error.c_str());
+        return kExitFatal;
+      }
     } else {
       complain("unknown option '%s' (see 'vok %s --help')", argument.c_str(), command);
       return kExitFatal;

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/password_option.h"
 #include "pack/compressor.h"
+#include "pe/version_info.h"
 
 struct PackOptions {
   bool sfx = false;
@@ -29,6 +30,8 @@ struct PackOptions {
   std::string commentFile;     // -z / --comment, or sfx --script
   std::string stub;            // sfx: --stub
   bool adminStub = false;      // sfx: --admin
+  std::string iconFile;        // sfx: --icon, the installer's icon
+  VersionInfo versionInfo;     // sfx: --version-info KEY=VALUE, checked already
   bool acl = false;            // Windows: security descriptors
   bool streams = false;        // Windows: alternate streams
   bool quiet = false;
