@@ -1,6 +1,7 @@
 #!/bin/sh
 # The stub links no C or C++ run-time library: its import table may name
-# Windows system DLLs only, in both the x86_64 and the i686 build.
+# Windows system DLLs only, in both the x86_64 and the i686 build. Each stub
+# stays within 200 KiB.
 # Arguments: the win64 build folder, the source folder.
 set -e
 build64="$1"
@@ -40,7 +41,19 @@ no_marker() {
     status=1
   fi
 }
+largest=$((200 * 1024))
+small() {
+  size=$(stat -c %s "$1")
+  if [ "$size" -le "$largest" ]; then
+    echo "$1: $size bytes"
+  else
+    echo "$1: $size bytes, more than $largest"
+    status=1
+  fi
+}
 for program in vok-sfx.exe vok-sfx-admin.exe; do
+  small "$build64/$program"
+  small "$build32/$program"
   check x86_64-w64-mingw32-objdump "$build64/$program"
   check i686-w64-mingw32-objdump "$build32/$program"
   no_marker "$build64/$program"
