@@ -4,7 +4,7 @@ JOBS ?= 2
 CMAKE_GEN = -G Ninja
 BUILD = build
 
-.PHONY: all deps build native win64 win32 fuzz fuzz-long demo test bench clean
+.PHONY: all deps build native win64 win32 fuzz fuzz-long demo test bench install clean
 
 all: build
 
@@ -52,6 +52,12 @@ test: build fuzz
 bench:
 	@sh bench/install_peers.sh
 	@python3 bench/run.py --build $(BUILD)/bench
+
+# Installs the stripped tool, the stubs where `vok sfx` finds them and the
+# manual page vok(1) under PREFIX (DESTDIR in front, for packaging).
+PREFIX ?= /usr/local
+install: native win64 win32
+	@sh scripts/install.sh $(BUILD) "$(DESTDIR)$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)

@@ -68,8 +68,10 @@ std::string defaultStub(bool admin) {
   const fs::path self = fs::read_symlink("/proc/self/exe", code);
 #endif
   const fs::path folder = code ? fs::current_path(code) : self.parent_path();
-  // Next to vok, or in the Windows build folder beside the native one.
-  for (const fs::path& candidate : {folder / name, folder / ".." / "win64" / name})
+  // Next to vok, where `make install` puts it (lib/vok beside bin), or in
+  // the Windows build folder beside the native one.
+  for (const fs::path& candidate :
+       {folder / name, folder / ".." / "lib" / "vok" / name, folder / ".." / "win64" / name})
     if (fs::exists(candidate, code)) return textOf(candidate);
   return "";
 }
