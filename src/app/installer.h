@@ -8,6 +8,7 @@
 #include "frontend/sfx_session.h"
 
 class HtmlView;
+class LogBatch;
 class MessageTable;
 
 struct Installer {
@@ -25,6 +26,9 @@ struct Installer {
   // main window does not exist.
   HtmlView* textView;
   HtmlView* licenseView;
+  // The log lines and progress position waiting for the main window; null
+  // while the main window does not exist.
+  LogBatch* logBatch;
 };
 
 // The one record (static storage, zero-filled).

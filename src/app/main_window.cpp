@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "common/strings.h"
 #include "extract/file_system.h"
+#include "frontend/log_batch.h"
 #include "frontend/main_window_rules.h"
 #include "frontend/message_table.h"
 #include "frontend/sfx_script.h"
@@ -44,6 +45,8 @@ const char* scriptText() {
 }
 
 void runScriptPhase(HWND window, ScriptPhase phase) {
+  // The phase may show boxes or start programs: the log is up to date first.
+  flushLog();
   Win32ScriptHost host;
   SfxScript script(session(), host);
   script.run(window, scriptText(), phase);
@@ -96,6 +99,7 @@ void attachAutoCompletion(HWND combo) {
 }
 
 void showInTextPane(const char* text) {
+  flushLog();
   if (HtmlView* view = installer().textView) view->show(installer().instance, textPane(), text);
 }
 
@@ -170,6 +174,7 @@ BOOL initialise(HWND window) {
 }
 
 void clearTextPane() {
+  flushLog();
   HWND pane = textPane();
   SendMessageA(pane, EM_SETSEL, 0, -1);
   SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
@@ -218,6 +223,7 @@ void install(HWND window) {
   runScriptPhase(window, kPhaseDelete);
   extractInstallerArchive(s.modulePath);
   runScriptPhase(window, kPhaseShortcuts);
+  flushLog();
   EnableWindow(GetDlgItem(window, IDOK), TRUE);
   s.extracting = false;
 
@@ -293,41 +299,93 @@ void resetLineFormat(HWND pane) {
   SendMessageA(pane, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
 
+// Inserts text at the end of the pane: a run of normal lines with their
+// line ends in the default format, or an error line in bold dark red
+// followed by its line end in the default format again.
+void insertRun(HWND pane, const char* text, bool isError) {
+  SendMessageA(pane, EM_SETSEL, kEndOfText, kEndOfText);
+  setLineFormat(pane, isError);
+  SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  if (!isError) return;
+  SendMessageA(pane, EM_SETSEL, kEndOfText, kEndOfText);
+  resetLineFormat(pane);
+  SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("\r\n"));
+}
+
+void setProgressBar(int percent) {
+  if (HWND window = installer().mainWindow)
+    SendDlgItemMessageA(window, IDC_START_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+}
+
 }  // namespace
 
 void appendLogLine(const char* text, bool isError) {
   HWND window = installer().mainWindow;
   if (window == nullptr) return;
   SfxSession& s = session();
-  HWND pane = textPane();
   if (!s.logStarted) {
+    HWND pane = textPane();
     if (HtmlView* view = installer().textView) view->hideWindow();
     ShowWindow(pane, SW_SHOW);
     SetWindowTextA(pane, "");
     s.logStarted = true;
   }
-  SendMessageA(pane, EM_SETSEL, kEndOfText, kEndOfText);
-  setLineFormat(pane, isError);
-  SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-  SendMessageA(pane, EM_SETSEL, kEndOfText, kEndOfText);
-  if (isError) resetLineFormat(pane);
-  SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("\r\n"));
+  LogBatch* batch = installer().logBatch;
+  if (batch == nullptr) {
+    insertRun(textPane(), text != nullptr ? text : "", isError);
+    if (!isError) insertRun(textPane(), "\r\n", false);
+    return;
+  }
+  batch->addLine(text, isError);
+  if (batch->due(GetTickCount())) flushLog();
 }
 
 void showProgress(int percent) {
-  if (HWND window = installer().mainWindow)
-    SendDlgItemMessageA(window, IDC_START_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+  LogBatch* batch = installer().logBatch;
+  if (batch == nullptr) {
+    setProgressBar(percent);
+    return;
+  }
+  batch->setProgress(percent);
+  if (batch->due(GetTickCount())) flushLog();
+}
+
+void flushLog() {
+  LogBatch* batch = installer().logBatch;
+  if (batch == nullptr || !batch->pending()) return;
+  const DWORD start = GetTickCount();
+  if (installer().mainWindow != nullptr) {
+    HWND pane = textPane();
+    for (int i = 0; i < batch->runCount(); i++) insertRun(pane, batch->runText(i), batch->runIsError(i));
+    if (batch->progressChanged()) setProgressBar(batch->progress());
+  }
+  batch->handedOver(start, GetTickCount());
 }
 
 void pumpOneMessage() {
+  // Looking at the queue costs a round trip to the window system (under
+  // Wine several, and a look at the X connection): with an empty queue it is
+  // looked at again only after a pause; while messages come, each call takes
+  // one, so that a burst drains as fast as before.
+  static const DWORD kQuietPause = 10;
+  static DWORD lastEmptyLook;
+  static bool lookedOnce;
+  const DWORD now = GetTickCount();
+  if (lookedOnce && now - lastEmptyLook < kQuietPause) return;
   MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    lastEmptyLook = now;
+    lookedOnce = true;
+    return;
+  }
+  lookedOnce = false;
   if (GetMessageA(&message, nullptr, 0, 0) == -1) return;
   TranslateMessage(&message);
   DispatchMessageA(&message);
 }
 
 void waitForClose() {
+  flushLog();
   SfxSession& s = session();
   HWND window = installer().mainWindow;
   s.finished = true;

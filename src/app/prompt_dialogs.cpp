@@ -6,8 +6,22 @@
 #include "app/password_dialog.h"
 #include "app/rename_dialog.h"
 #include "app/replace_dialog.h"
+#include "common/error_state.h"
 #include "common/front_end.h"
 #include "frontend/prompt_answers.h"
+
+namespace {
+
+// A dialog that could not be created (no display, a missing template) asked
+// nobody: the run fails with the fatal code, and the caller takes the
+// prompt's way out (Cancel, Decline), so that it neither asks again for
+// ever nor ends as if the user had chosen to stop.
+INT_PTR checkedDialog(INT_PTR result) {
+  if (result == -1) errorState().setCode(kExitFatal);
+  return result;
+}
+
+}  // namespace
 
 bool askPasswordPrompt(int purpose, const char* fileName, char* password, int capacity) {
   Installer& state = installer();
@@ -15,29 +29,33 @@ bool askPasswordPrompt(int purpose, const char* fileName, char* password, int ca
   // The headers of an archive may be asked for before the window is shown.
   if (purpose == kPasswordForHeaders && (owner == nullptr || !IsWindowVisible(owner))) owner = nullptr;
   if (takeRememberedPassword(state.session, password, capacity)) return password[0] != 0;
-  const INT_PTR result = runPasswordDialog(owner, fileName, state.session.password);
+  const INT_PTR result = checkedDialog(runPasswordDialog(owner, fileName, state.session.password));
   return finishPasswordPrompt(state.session, result == 1, password, capacity);
 }
 
 bool askNextVolumePrompt(char* volumeName) {
-  return runNextVolumeDialog(installer().mainWindow, volumeName) == 1;
+  return checkedDialog(runNextVolumeDialog(installer().mainWindow, volumeName)) == 1;
 }
 
 int askReplacePrompt(char* name, uint32_t newSize, uint32_t newDosTime) {
   Installer& state = installer();
   for (;;) {
     int answer = stickyReplaceAnswer(state.session);
-    if (answer == 0) answer = replaceAnswerFor(state.session, static_cast<int>(runReplaceDialog(
-                                                                  state.mainWindow, name, newSize, newDosTime)));
+    if (answer == 0) {
+      const INT_PTR result = checkedDialog(runReplaceDialog(state.mainWindow, name, newSize, newDosTime));
+      answer = replaceAnswerFor(state.session, result == -1 ? kReplaceDialogCancel : static_cast<int>(result));
+    }
     if (answer == kReplaceYes) {
       // A read-only file could not be overwritten.
       SetFileAttributesA(name, 0);
       return answer;
     }
     if (answer != kReplaceRenamed) return answer;
-    if (runRenameDialog(state.mainWindow, name) == 1) return kReplaceRenamed;
+    const INT_PTR renamed = checkedDialog(runRenameDialog(state.mainWindow, name));
+    if (renamed == 1) return kReplaceRenamed;
+    if (renamed == -1) return replaceAnswerFor(state.session, kReplaceDialogCancel);
     // The rename was cancelled: the same question again.
   }
 }
 
-int showLicense(HWND owner) { return runLicenseDialog(owner) == 1 ? 1 : 0; }
+int showLicense(HWND owner) { return checkedDialog(runLicenseDialog(owner)) == 1 ? 1 : 0; }

@@ -19,6 +19,7 @@
 #include "common/messages.h"
 #include "common/strings.h"
 #include "crypt/crc32.h"
+#include "frontend/log_batch.h"
 #include "frontend/main_window_rules.h"
 #include "frontend/sfx_script.h"
 #include "frontend/switch_tail.h"
@@ -92,14 +93,20 @@ int sfxMain() {
   {
     HtmlView textView;
     HtmlView licenseView;
+    LogBatch logBatch;
     app.textView = &textView;
     app.licenseView = &licenseView;
+    app.logBatch = &logBatch;
 
-    DialogBoxParamA(app.instance, "STARTDLG", nullptr, mainDialogProc, 0);
+    // Without its window (no display, no template) the installer has done
+    // nothing, which must not end as a success.
+    if (DialogBoxParamA(app.instance, "STARTDLG", nullptr, mainDialogProc, 0) == -1)
+      errorState().setCode(kExitFatal);
 
     app.mainWindow = nullptr;
     app.textView = nullptr;
     app.licenseView = nullptr;
+    app.logBatch = nullptr;
     if (setupAllowed(s) && s.commentLength > 0) {
       Win32ScriptHost host;
       SfxScript script(s, host);

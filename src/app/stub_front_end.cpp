@@ -52,18 +52,25 @@ void StubFrontEnd::pumpOne() { pumpOneMessage(); }
 
 bool StubFrontEnd::stopRequested() { return session().cancelState != 0; }
 
+// Before a prompt the log shows every line so far.
 bool StubFrontEnd::askPassword(int purpose, const char* fileName, char* password, int capacity) {
+  flushLog();
   return askPasswordPrompt(purpose, fileName, password, capacity);
 }
 
-bool StubFrontEnd::askNextVolume(char* volumeName) { return askNextVolumePrompt(volumeName); }
+bool StubFrontEnd::askNextVolume(char* volumeName) {
+  flushLog();
+  return askNextVolumePrompt(volumeName);
+}
 
 int StubFrontEnd::askReplace(char* name, uint32_t newSize, uint32_t newDosTime) {
+  flushLog();
   return askReplacePrompt(name, newSize, newDosTime);
 }
 
 bool StubFrontEnd::retryWrite(const char* text) {
   const DWORD lastError = GetLastError();
+  flushLog();
   const int answer =
       MessageBoxA(installer().ownerWindow, text, ::messageText(kMsgError), MB_RETRYCANCEL | MB_ICONEXCLAMATION);
   SetLastError(lastError);
