@@ -86,7 +86,8 @@ class PpmModel {
   // (which it returns; neither is stored), the budget is used up or the
   // input passes its border (then it returns 256).
   int decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run);
-  // Encodes one symbol (the model must have a context).
+  // Encodes one symbol (the model must have a context). The packer defines
+  // it (pack/ppmd_model_encode.cpp).
   void encodeSymbol(PpmEncodeCoder& coder, int symbol);
 
  private:

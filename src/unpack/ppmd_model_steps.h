@@ -1,5 +1,5 @@
 // The steps of coding one symbol that run for nearly every symbol, shared
-// by the decoding (ppmd_model.cpp) and encoding (ppmd_model_encode.cpp)
+// by the decoding (ppmd_model.cpp) and encoding (pack/ppmd_model_encode.cpp)
 // directions. They are inline so that the common cases of a symbol - a hit
 // in a binary context or in the first context tried - stay in one function.
 #pragma once

@@ -1,6 +1,6 @@
 // The encoding direction of the model: the same steps as decodeSymbol, with
-// the symbol searched for instead of read from the code. Only the writer
-// links this file.
+// the symbol searched for instead of read from the code. It lives with the
+// packer, so the stub never carries it.
 #include "unpack/ppmd_model.h"
 #include "unpack/ppmd_model_steps.h"
 
