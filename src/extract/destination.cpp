@@ -145,9 +145,11 @@ bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint6
   }
   // The existing file stays until its replacement is complete and checked.
   // Where no new name can be made beside it (a folder that takes no new
-  // entries) it is replaced in place, as it always could be.
+  // entries) it is replaced in place, as it always could be; a device is
+  // written to as the name asks.
   if (outputFile != nullptr && replaceExisting && replacing != nullptr &&
-      !isFolderAttributes(getAttributes(name, wideName)) && createBeside(outputFile, name, wideName)) {
+      !isFolderAttributes(getAttributes(name, wideName)) && !os::namesDevice(name, wideName) &&
+      createBeside(outputFile, name, wideName)) {
     *replacing = true;
     return true;
   }

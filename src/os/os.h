@@ -79,6 +79,9 @@ bool closeFile(FileHandle file);
 bool truncateFile(FileHandle file);
 // A character device or a pipe.
 bool isDevice(FileHandle file);
+// The same for what stands under a name (on Windows also a device name
+// such as NUL); false when nothing does. Nothing is opened for reading.
+bool namesDevice(const char* name, const WideChar* wideName);
 bool deleteFile(const char* name, const WideChar* wideName);
 
 // File times: 100 ns units since 1601-01-01 UTC, on every platform.

@@ -89,6 +89,13 @@ bool isDevice(FileHandle file) {
   return fstat(static_cast<int>(file), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
+bool namesDevice(const char* name, const WideChar* wideName) {
+  const SystemPath path(name, wideName);
+  struct stat info;
+  if (!path.ok() || fstatat(path.folder(), path.leaf(), &info, path.atFlag()) != 0) return false;
+  return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode);
+}
+
 bool deleteFile(const char* name, const WideChar* wideName) {
   const SystemPath path(name, wideName);
   return path.ok() && unlinkat(path.folder(), path.leaf(), 0) == 0;

@@ -125,6 +125,16 @@ bool isDevice(FileHandle file) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
+bool namesDevice(const char* name, const WideChar* wideName) {
+  // No access asked: this opens even what is locked and never waits.
+  const HANDLE handle = openByName(name, wideName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 bool deleteFile(const char* name, const WideChar* wideName) {
   if (linksConfined(name, wideName)) {
     // A junction is a folder to the system; deleting it removes the link.
