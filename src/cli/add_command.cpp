@@ -35,9 +35,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files up to this size are packed in memory; larger ones are stored,
-// streamed from disk (in a solid archive every file is packed).
-const uint64_t kLargestPackedFile = uint64_t(1) << 30;
+// Files up to one piece are packed in memory, where the packer sees them
+// whole; larger ones are read and packed in pieces.
+const uint64_t kLargestWholeFile = kPackPieceBytes;
+// A file packed in pieces reserves the 64-bit size fields from this size
+// on: its packed size is known only at the end, and data that does not
+// shrink grows a little.
+const uint64_t kLargeSizesForPieces = uint64_t(1) << 31;
 // Above this the header reserves the 64-bit size fields: the packed size
 // of a stored and encrypted file is its size rounded up to 16 bytes.
 const uint64_t kLargeSizeThreshold = 0xFFFFFFFFull - 16;
@@ -195,6 +199,7 @@ class Packer {
   int addItem(const SourceItem& item);
   int addStreamed(const SourceItem& item, FileEntry& entry);
   int addPacked(const SourceItem& item, FileEntry& entry);
+  int addInPieces(const SourceItem& item, FileEntry& entry);
   // The security descriptor and streams of the entry just written.
   int addExtras(const SourceItem& item, const FileEntry& entry);
   // Sends data-area bytes through the cipher (when encrypting) to the sink.
@@ -379,6 +384,84 @@ int Packer::addPacked(const SourceItem& item, FileEntry& entry) {
   return -1;
 }
 
+// Reads up to `buffer.size()` bytes; fewer only at the end of the file.
+size_t readPiece(std::FILE* in, std::vector<uint8_t>& buffer) {
+  size_t got = 0;
+  while (got < buffer.size()) {
+    const size_t n = std::fread(buffer.data() + got, 1, buffer.size() - got, in);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+int Packer::addInPieces(const SourceItem& item, FileEntry& entry) {
+  std::FILE* in = std::fopen(item.diskPath.c_str(), "rb");
+  if (!in) {
+    progress_->finish();
+    complain("cannot open %s: %s", item.diskPath.c_str(), std::strerror(errno));
+    return kExitOpenError;
+  }
+  std::vector<uint8_t> piece(kPackPieceBytes), out;
+  uint32_t crc = kCrcInitial;
+  size_t got = readPiece(in, piece);
+  uint64_t total = got;
+  crc = crc32Update(crc, piece.data(), got);
+  bool last = total >= item.size || got < piece.size();
+  const PackedFile header = compressor_.beginFile(item.archivePath, piece.data(), got);
+  compressor_.packPiece(piece.data(), got, last);
+  compressor_.takeBytes(out);
+  if (!options_.compression.solid && out.size() >= got) {
+    // The start does not shrink: stored costs nothing to unpack.
+    compressor_.endFile();
+    std::fclose(in);
+    return addStreamed(item, entry);
+  }
+  bytesDone_ += got;
+  progressTick();
+  entry.method = header.method;
+  entry.unpackVersion = header.unpackVersion;
+  entry.flags |= header.flags;
+  entry.largeSizes = entry.largeSizes || item.size >= kLargeSizesForPieces;
+  std::unique_ptr<DataCipher> cipher;
+  if (!password_.empty()) {
+    const uint8_t* iv;
+    const uint8_t* key = keyFor(entry.unpackVersion, &iv);
+    cipher = std::make_unique<DataCipher>(key, iv);
+  }
+  auto closeFailing = [&](int code) {
+    std::fclose(in);
+    return code;
+  };
+  if (!sink_->beginFile(entry) || !emit(out.data(), out.size(), cipher.get())) return closeFailing(sinkFailed());
+  while (!last) {
+    if (breakRequested) return closeFailing(kExitUserBreak);
+    got = readPiece(in, piece);
+    if (got == 0) break;
+    crc = crc32Update(crc, piece.data(), got);
+    total += got;
+    last = total >= item.size || got < piece.size();
+    compressor_.packPiece(piece.data(), got, last);
+    out.clear();
+    compressor_.takeBytes(out);
+    if (!emit(out.data(), out.size(), cipher.get())) return closeFailing(sinkFailed());
+    bytesDone_ += got;
+    progressTick();
+  }
+  const std::vector<uint8_t> tail = compressor_.endFile().data;
+  const bool readError = std::ferror(in) != 0;
+  const bool grew = std::fgetc(in) != EOF;
+  std::fclose(in);
+  if (readError || grew || total != item.size) {
+    progress_->finish();
+    complain(readError ? "cannot read %s" : "%s changed while it was being stored", item.diskPath.c_str());
+    return kExitOpenError;
+  }
+  if (!emit(tail.data(), tail.size(), cipher.get()) || !emitEnd(cipher.get()) || !sink_->endFile(~crc))
+    return sinkFailed();
+  return -1;
+}
+
 int Packer::addItem(const SourceItem& item) {
   FileEntry entry = entryFor(item);
   std::string error;
@@ -400,9 +483,11 @@ int Packer::addItem(const SourceItem& item) {
     // Empty files carry no data; they are stored and leave a solid stream
     // alone.
     const CompressionSettings& compression = options_.compression;
-    const bool pack = item.size > 0 && compression.level > 0 && (compression.solid || item.size <= kLargestPackedFile);
+    const bool pack = item.size > 0 && compression.level > 0;
     const uint64_t before = bytesDone_;
-    result = pack ? addPacked(item, entry) : addStreamed(item, entry);
+    if (!pack) result = addStreamed(item, entry);
+    else if (item.size <= kLargestWholeFile) result = addPacked(item, entry);
+    else result = addInPieces(item, entry);
     bytesDone_ = before + item.size;
   }
   if (result < 0 && (options_.acl || options_.streams)) result = addExtras(item, entry);

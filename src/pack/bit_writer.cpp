@@ -1,5 +1,7 @@
 #include "pack/bit_writer.h"
 
+#include <cstddef>
+
 void BitWriter::write(uint32_t value, int count) {
   if (count <= 0) return;
   // The whole field at once: top up the open byte, then whole bytes, then
@@ -29,4 +31,10 @@ void BitWriter::appendBytes(const std::vector<uint8_t>& data) {
   alignToByte();
   bytes_.insert(bytes_.end(), data.begin(), data.end());
   bitCount_ += uint64_t(data.size()) * 8;
+}
+
+void BitWriter::takeCompleteBytes(std::vector<uint8_t>& out) {
+  const size_t complete = (bitCount_ & 7) == 0 ? bytes_.size() : bytes_.size() - 1;
+  out.insert(out.end(), bytes_.begin(), bytes_.begin() + complete);
+  bytes_.erase(bytes_.begin(), bytes_.begin() + complete);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "pack/content_probe.h"
 #include "pack/pack_stream.h"
@@ -92,46 +93,53 @@ Compressor::~Compressor() {}
 
 uint16_t Compressor::mainFlags() const { return settings_.solid && settings_.level > 0 ? kPackMainSolid : 0; }
 
+FilePlan Compressor::planFor(const uint8_t* data, size_t size) {
+  FilePlan plan;
+  const bool text = looksLikeText(data, size);
+  plan.ppmd = settings_.method == PackMethod::kPpmd ||
+              (settings_.method == PackMethod::kAuto && text && settings_.level >= kAutoPpmdLevel);
+  ppmdSettings(settings_, plan.ppmdOrder, plan.ppmdMemoryMB);
+  if (plan.ppmd && settings_.method == PackMethod::kAuto && lzPacksRepeatsSmaller(data, size, plan)) plan.ppmd = false;
+  switch (settings_.filters) {
+    case PackFilters::kNone: break;
+    case PackFilters::kX86: plan.filter = StreamFilter::kX86; break;
+    case PackFilters::kDelta:
+      plan.filter = StreamFilter::kDelta;
+      plan.deltaChannels = std::max(1, deltaChannelsFor(data, size));
+      break;
+    case PackFilters::kAuto:
+      if (text) break;
+      if (looksLikeX86Code(data, size)) {
+        plan.filter = StreamFilter::kX86;
+      } else if (int channels = deltaChannelsFor(data, size)) {
+        plan.filter = StreamFilter::kDelta;
+        plan.deltaChannels = channels;
+      }
+      break;
+  }
+  return plan;
+}
+
+void Compressor::describe(const FilePlan& plan, bool solid, PackedFile& result) const {
+  result.method = uint8_t(kPackMethodStored + settings_.level);
+  result.flags = uint16_t(kDictionary4M | (solid ? kPackFileSolid : 0));
+  result.ppmd = plan.ppmd;
+  result.filter = plan.filter == StreamFilter::kX86 ? "x86" : plan.filter == StreamFilter::kX86Jumps ? "x86+jumps"
+                  : plan.filter == StreamFilter::kDelta ? "delta" : "";
+}
+
 PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8_t>& data) {
   PackedFile result;
   if (settings_.level == 0 || data.empty()) {
     result.data = data;
     return result;
   }
-
-  FilePlan plan;
-  const bool text = looksLikeText(data.data(), data.size());
-  plan.ppmd = settings_.method == PackMethod::kPpmd ||
-              (settings_.method == PackMethod::kAuto && text && settings_.level >= kAutoPpmdLevel);
-  ppmdSettings(settings_, plan.ppmdOrder, plan.ppmdMemoryMB);
-  if (plan.ppmd && settings_.method == PackMethod::kAuto && lzPacksRepeatsSmaller(data, plan)) plan.ppmd = false;
-  switch (settings_.filters) {
-    case PackFilters::kNone: break;
-    case PackFilters::kX86: plan.filter = StreamFilter::kX86; break;
-    case PackFilters::kDelta:
-      plan.filter = StreamFilter::kDelta;
-      plan.deltaChannels = std::max(1, deltaChannelsFor(data.data(), data.size()));
-      break;
-    case PackFilters::kAuto:
-      if (text) break;
-      if (looksLikeX86Code(data.data(), data.size())) {
-        plan.filter = StreamFilter::kX86;
-      } else if (int channels = deltaChannelsFor(data.data(), data.size())) {
-        plan.filter = StreamFilter::kDelta;
-        plan.deltaChannels = channels;
-      }
-      break;
-  }
   (void)name;
-
+  const FilePlan plan = planFor(data.data(), data.size());
   const bool solid = settings_.solid && streamStarted_;
   result.data = stream_->packFile(data, solid, plan);
   streamStarted_ = true;
-  result.method = uint8_t(kPackMethodStored + settings_.level);
-  result.flags = uint16_t(kDictionary4M | (solid ? kPackFileSolid : 0));
-  result.ppmd = plan.ppmd;
-  result.filter = plan.filter == StreamFilter::kX86 ? "x86" : plan.filter == StreamFilter::kX86Jumps ? "x86+jumps"
-                  : plan.filter == StreamFilter::kDelta ? "delta" : "";
+  describe(plan, solid, result);
   if (!settings_.solid && result.data.size() >= data.size()) {
     // Incompressible: stored costs nothing to unpack and no more space.
     PackedFile stored;
@@ -141,8 +149,33 @@ PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8
   return result;
 }
 
-bool Compressor::lzPacksRepeatsSmaller(const std::vector<uint8_t>& data, const FilePlan& ppmdPlan) {
-  if (data.size() < kSmallestRepeatsCheck) return false;
+PackedFile Compressor::beginFile(const std::string& name, const uint8_t* sample, size_t sampleSize) {
+  if (settings_.level == 0) throw std::logic_error("stored files are not packed in pieces");
+  (void)name;
+  streamPlan_ = planFor(sample, sampleSize);
+  streamSolid_ = settings_.solid && streamStarted_;
+  stream_->beginFile(streamSolid_, streamPlan_);
+  streamStarted_ = true;
+  PackedFile header;
+  describe(streamPlan_, streamSolid_, header);
+  return header;
+}
+
+void Compressor::packPiece(const uint8_t* data, size_t size, bool last) { stream_->packPiece(data, size, last); }
+
+void Compressor::takeBytes(std::vector<uint8_t>& out) { stream_->takeBytes(out); }
+
+PackedFile Compressor::endFile() {
+  PackedFile result;
+  result.data = stream_->endFile();
+  describe(streamPlan_, streamSolid_, result);
+  return result;
+}
+
+bool Compressor::lzPacksRepeatsSmaller(const uint8_t* bytes, size_t size, const FilePlan& ppmdPlan) {
+  if (size < kSmallestRepeatsCheck) return false;
+  // A file packed in pieces is judged by its first.
+  const std::vector<uint8_t> data(bytes, bytes + std::min(size, kPackPieceBytes));
   if (!probe_) {
     MatchFinderKind finder;
     LzParseSettings parse;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/pack_stream.h"
+
 enum class PackMethod { kAuto, kLz, kPpmd };
 enum class PackFilters { kAuto, kNone, kX86, kDelta };
 
@@ -58,8 +60,6 @@ struct PackedFile {
   const char* filter = "";  // "", "x86", "x86+jumps" or "delta"
 };
 
-class PackStream;
-struct FilePlan;
 
 class Compressor {
  public:
@@ -71,6 +71,19 @@ class Compressor {
   // Packs the next file of the archive. `name` (the archive path) only
   // helps choosing the method and filters; the content decides first.
   PackedFile packFile(const std::string& name, const std::vector<uint8_t>& data);
+
+  // A file too large to hold in memory, packed in pieces as it is read:
+  //   beginFile(name, first piece); packPiece(..) for each piece in order
+  //   (at most kPackPieceBytes each; the first again), the last with
+  //   `last` set; takeBytes(out) moves the packed bytes made so far (the
+  //   file's data area continues with them); endFile() gives the last
+  //   bytes. beginFile returns the header values (without data). Method and
+  //   filters are chosen by the first piece. The file is never stored here:
+  //   the caller decides that from the first piece's packed size.
+  PackedFile beginFile(const std::string& name, const uint8_t* sample, size_t sampleSize);
+  void packPiece(const uint8_t* data, size_t size, bool last);
+  void takeBytes(std::vector<uint8_t>& out);
+  PackedFile endFile();
 
   // Main header flags the archive needs (kPackMainSolid for solid ones).
   uint16_t mainFlags() const;
@@ -84,10 +97,15 @@ class Compressor {
  private:
   // Whether LZ packs this text file (made of long repeats) smaller than the
   // PPMd of `ppmdPlan`, both tried on the file alone.
-  bool lzPacksRepeatsSmaller(const std::vector<uint8_t>& data, const FilePlan& ppmdPlan);
+  bool lzPacksRepeatsSmaller(const uint8_t* data, size_t size, const FilePlan& ppmdPlan);
+  FilePlan planFor(const uint8_t* data, size_t size);
+  void describe(const FilePlan& plan, bool solid, PackedFile& result) const;
 
   CompressionSettings settings_;
   std::unique_ptr<PackStream> stream_;
   std::unique_ptr<PackStream> probe_;  // the trials, made on first use
   bool streamStarted_ = false;
+  // The file being packed in pieces.
+  FilePlan streamPlan_;
+  bool streamSolid_ = false;
 };

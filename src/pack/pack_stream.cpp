@@ -6,13 +6,11 @@
 #include "pack/filter_record_writer.h"
 #include "pack/filter_transforms.h"
 #include "pack/standard_filter_code.h"
+#include "unpack/ppm_escape_codes.h"
 #include "unpack/vm_program.h"
 
 namespace {
 
-// Files are fed to the match finder in pieces, so that very large files
-// need not sit in the history whole; a piece holds whole filter regions.
-const size_t kPieceBytes = 0xC00000;
 // Filter regions: the decoder's native filters take x86 regions below
 // 0x3C000 bytes and delta regions below 0x1E000.
 const uint32_t kX86Region = 0x30000;
@@ -39,57 +37,89 @@ void PackStream::resetStream() {
 }
 
 std::vector<uint8_t> PackStream::packFile(const std::vector<uint8_t>& data, bool solid, const FilePlan& plan) {
+  beginFile(solid, plan);
+  // PPMd takes the file as one block; LZ splits it itself.
+  packPiece(data.data(), data.size(), true);
+  return endFile();
+}
+
+void PackStream::beginFile(bool solid, const FilePlan& plan) {
   if (!solid) resetStream();
   encoder_.beginFile(solid);
   // The decoder keeps its distances across solid files and resets them
   // with the stream.
   for (int i = 0; i < 4; i++) distances_.recent[i] = encoder_.recentDistances()[i];
   distances_.lastLength = encoder_.lastLength();
+  plan_ = plan;
+  fileOffset_ = 0;
+  lzOpen_ = false;
+  fileEnded_ = false;
+}
 
-  bool ppmdDone = false;
-  if (plan.ppmd) {
+void PackStream::packPiece(const uint8_t* data, size_t size, bool last) {
+  if (fileEnded_) throw std::logic_error("a piece after the last one");
+  if (size == 0 && !last) return;
+  if (plan_.ppmd && !lzOpen_) {
     marks_.clear();
     nextMark_ = 0;
-    // PPMd takes the whole file at once; its history is only kept for
-    // later LZ files of the stream.
-    std::vector<uint8_t> filtered = plan.filter != StreamFilter::kNone ? applyFilters(data, plan, 0) : data;
+    std::vector<uint8_t> filtered(data, data + size);
+    if (plan_.filter != StreamFilter::kNone) filtered = applyFilters(filtered, plan_, fileOffset_);
     std::vector<int> kindsBefore = filterKinds_;
-    if (packPpmd(filtered, plan)) {
-      ppmdDone = true;
-    } else {
-      filterKinds_ = kindsBefore;
-    }
-    if (ppmdDone) {
-      // Enter the bytes for later matches.
-      for (size_t offset = 0; offset < filtered.size(); offset += kPieceBytes) {
-        size_t n = std::min(kPieceBytes, filtered.size() - offset);
+    if (packPpmd(filtered, plan_, last)) {
+      // Enter the bytes for later matches; PPMd has no history of its own
+      // for the LZ files of the stream.
+      for (size_t offset = 0; offset < filtered.size(); offset += kPackPieceBytes) {
+        size_t n = std::min(kPackPieceBytes, filtered.size() - offset);
         uint32_t at = finder_.append(filtered.data() + offset, n);
         for (uint32_t p = at; p < at + n; p++) finder_.enter(p, at + uint32_t(n));
       }
+      fileOffset_ += size;
+      fileEnded_ = last;
+      return;
     }
+    // The rest of the file goes with LZ.
+    filterKinds_ = kindsBefore;
+    plan_.ppmd = false;
   }
-  if (!ppmdDone) {
-    bool first = true;
-    for (size_t offset = 0; offset < data.size() || first; offset += kPieceBytes) {
-      first = false;
-      size_t n = std::min(kPieceBytes, data.size() - offset);
-      std::vector<uint8_t> piece(data.begin() + offset, data.begin() + offset + n);
+  packLzPiece(data, size);
+}
+
+void PackStream::packLzPiece(const uint8_t* data, size_t size) {
+  size_t offset = 0;
+  do {
+    size_t n = std::min(kPackPieceBytes, size - offset);
+    std::vector<uint8_t> piece(data + offset, data + offset + n);
+    marks_.clear();
+    nextMark_ = 0;
+    if (plan_.filter != StreamFilter::kNone) piece = applyFilters(piece, plan_, fileOffset_);
+    uint32_t at = finder_.append(piece.data(), piece.size());
+    for (FilterMark& mark : marks_) mark.position += at;
+    packLz(at, at + uint32_t(piece.size()), fileOffset_ == 0);
+    lzOpen_ = true;
+    fileOffset_ += n;
+    offset += n;
+  } while (offset < size);
+}
+
+std::vector<uint8_t> PackStream::endFile() {
+  if (!fileEnded_) {
+    // LZ data ends here; so does a file whose last PPMd block asked for
+    // tables (it was cut short) and an empty one.
+    if (!lzOpen_) {
       marks_.clear();
       nextMark_ = 0;
-      if (plan.filter != StreamFilter::kNone) piece = applyFilters(piece, plan, uint32_t(offset));
-      uint32_t at = finder_.append(piece.data(), piece.size());
-      for (FilterMark& mark : marks_) mark.position += at;
-      packLz(at, at + uint32_t(piece.size()), offset == 0);
-      if (n == 0) break;
+      uint32_t at = finder_.size();
+      packLz(at, at, fileOffset_ == 0);
     }
     encoder_.endFile(false);
     decoderHasTables_ = true;
   }
+  fileEnded_ = true;
   return encoder_.finishFile();
 }
 
 std::vector<uint8_t> PackStream::applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan,
-                                              uint32_t fileOffset) {
+                                              uint64_t fileOffset) {
   // Marks are made relative to the piece; the caller moves them to history
   // positions.
   std::vector<uint8_t> out(data);
@@ -97,10 +127,10 @@ std::vector<uint8_t> PackStream::applyFilters(const std::vector<uint8_t>& data, 
     bool jumps = plan.filter == StreamFilter::kX86Jumps;
     for (uint32_t at = 0; at < out.size(); at += kX86Region) {
       uint32_t length = std::min<uint32_t>(kX86Region, uint32_t(out.size() - at));
-      if (uint64_t(fileOffset) + at + length > kX86Reach) break;
+      if (fileOffset + at + length > kX86Reach) break;
       if (length <= 4) break;
       std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
-      x86Encode(region, fileOffset + at, jumps);
+      x86Encode(region, uint32_t(fileOffset + at), jumps);
       std::copy(region.begin(), region.end(), out.begin() + at);
       marks_.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
     }
@@ -191,9 +221,10 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
     LzSymbolStats stats;
     for (size_t i = blocks[b].first; i < blocks[b].second; i++) stats.merge(segments[i].stats);
     LzTableLengths tables = fitTables(stats);
-    if (fileStart && b == 0 && !decoderHasTables_) {
+    if (b == 0 && !decoderHasTables_) {
       encoder_.tableSet(tables, tableOptions);
       currentTables_ = tables;
+      decoderHasTables_ = true;
     } else if (fileStart && b == 0 && tablesCover(stats, currentTables_) &&
                symbolBits(stats, currentTables_) <=
                    symbolBits(stats, tables) + tableSetBits(tables, currentTables_.lengths, shortestTables_) + 16) {
@@ -218,7 +249,7 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
   }
 }
 
-bool PackStream::packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan) {
+bool PackStream::packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan, bool last) {
   size_t counts[256] = {};
   for (uint8_t b : data) counts[b]++;
   int escape = ppmEscape_;
@@ -242,16 +273,16 @@ bool PackStream::packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan
       std::vector<uint8_t> record = recordFor(marks_[nextMark_], uint32_t(i - marks_[nextMark_].position), flags);
       EncodedFilterRecord encoded{flags, record};
       ppm_->encodeSymbol(escape);
-      ppm_->encodeSymbol(3);
+      ppm_->encodeSymbol(kPpmEscapeFilter);
       for (uint8_t b : frameFilterRecord(encoded)) ppm_->encodeSymbol(b);
       nextMark_++;
     }
     int c = data[i];
     ppm_->encodeSymbol(c);
-    if (c == escape) ppm_->encodeSymbol(1);
+    if (c == escape) ppm_->encodeSymbol(kPpmEscapeLiteral);
   }
   ppm_->encodeSymbol(escape);
-  ppm_->encodeSymbol(2);
+  ppm_->encodeSymbol(last ? kPpmEscapeEndOfFile : kPpmEscapeNewTables);
   ppm_->finishBlock();
   if (!ppm_->ok()) {
     // The decoder would reject this stretch; its model never saw it, so the

@@ -22,6 +22,11 @@
 
 enum class StreamFilter { kNone, kX86, kX86Jumps, kDelta };
 
+// The match finder takes a file in pieces of this size, each holding whole
+// filter regions; a file read from disk in pieces of this size packs as it
+// would whole (PPMd data aside: each piece is a block of its own).
+const size_t kPackPieceBytes = 0xC00000;
+
 // How one file is packed.
 struct FilePlan {
   bool ppmd = false;
@@ -40,6 +45,18 @@ class PackStream {
   // `solid` is false, starts the decoder afresh.
   std::vector<uint8_t> packFile(const std::vector<uint8_t>& data, bool solid, const FilePlan& plan);
 
+  // The same for a file given in pieces, which memory need not hold whole:
+  //   beginFile(solid, plan); packPiece(..) for each piece, the last with
+  //   `last` set; takeBytes(out) whenever the packed bytes so far may go;
+  //   endFile() returns the rest.
+  // A PPMd file ends each piece's block with a switch to new tables and
+  // continues the model in the next, so that a piece the range coder
+  // cannot code is packed with LZ instead, and so is the rest of the file.
+  void beginFile(bool solid, const FilePlan& plan);
+  void packPiece(const uint8_t* data, size_t size, bool last);
+  void takeBytes(std::vector<uint8_t>& out) { encoder_.takeCompleteBytes(out); }
+  std::vector<uint8_t> endFile();
+
  private:
   struct FilterMark {
     uint32_t position;  // start of the region (history position in LZ files)
@@ -52,14 +69,23 @@ class PackStream {
   // The data as the decoder's window holds it, with the filter regions in
   // marks_ (positions relative to the data); `fileOffset` is where the
   // data lies in its file.
-  std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint32_t fileOffset);
+  std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint64_t fileOffset);
+  // LZ tokens for the next piece, in finder-sized parts.
+  void packLzPiece(const uint8_t* data, size_t size);
   void packLz(uint32_t start, uint32_t end, bool fileStart);
   void writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart);
   // False (nothing written) when the range coder cannot code the data.
-  bool packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan);
+  // The block ends the file when `last`, else it asks for new tables.
+  bool packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan, bool last);
   // The record of a filter region for the decoder, `offset` bytes after
   // the position where it is read.
   std::vector<uint8_t> recordFor(const FilterMark& mark, uint32_t offset, uint8_t& flags);
+
+  // The file being packed.
+  FilePlan plan_;
+  uint64_t fileOffset_ = 0;  // bytes of it packed so far
+  bool lzOpen_ = false;      // its LZ data has begun (and needs its end)
+  bool fileEnded_ = false;   // a PPMd block ended it
 
   MatchFinder finder_;
   LzParser parser_;

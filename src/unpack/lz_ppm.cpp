@@ -2,15 +2,7 @@
 // protocol that carries table switches, filter records, matches and the end
 // of the file.
 #include "unpack/lz_decoder.h"
-
-namespace {
-// What follows the escape symbol.
-const int kEscapeNewTables = 0;
-const int kEscapeEndOfFile = 2;
-const int kEscapeFilter = 3;
-const int kEscapeLongMatch = 4;
-const int kEscapeRunMatch = 5;
-}  // namespace
+#include "unpack/ppm_escape_codes.h"
 
 // The header bytes start at the byte-aligned position; the range decoder
 // then keeps taking bytes from there.
@@ -38,13 +30,13 @@ bool LzDecoder::decodePpmEscape() {
   switch (code) {
     case -1:
       return false;
-    case kEscapeNewTables:
+    case kPpmEscapeNewTables:
       return readTableSet();
-    case kEscapeEndOfFile:
+    case kPpmEscapeEndOfFile:
       return false;
-    case kEscapeFilter:
+    case kPpmEscapeFilter:
       return readFilterFromPpm();
-    case kEscapeLongMatch: {
+    case kPpmEscapeLongMatch: {
       uint32_t distance = 0;
       for (int i = 0; i < 3; i++) {
         int part = nextPpmSymbol();
@@ -56,7 +48,7 @@ bool LzDecoder::decodePpmEscape() {
       copyMatch(uint32_t(length) + 32, distance + 2);
       return true;
     }
-    case kEscapeRunMatch: {
+    case kPpmEscapeRunMatch: {
       int length = nextPpmSymbol();
       if (length < 0) return false;
       copyMatch(uint32_t(length) + 4, 1);

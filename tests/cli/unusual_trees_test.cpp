@@ -145,8 +145,45 @@ TEST(PackTrees, VolumesOfAnEarlierRunAreLeftOut) {
   }
 }
 
+// Files larger than the 12 MiB pieces the packer reads them in: text and
+// code packed across the cut (encrypted, into volumes, solid, PPMd), and
+// one whose first piece does not shrink, which is stored.
+TEST(PackTrees, FilesLargerThanAPieceComeBack) {
+  TempFolder work;
+  const std::string text = textLike(9 << 20, 21);
+  writeFile(work.path("tree/text.txt"), text + text.substr(0, 5 << 20));
+  writeFile(work.path("tree/small.txt"), textLike(5000, 23));
+  writeFile(work.path("noise/noise.bin"), randomBytes(13 << 20, 22));
+  struct Case {
+    const char* options;
+    const char* inputs;
+    const char* firstVolume;
+    const char* password;
+  };
+  const Case cases[] = {{"-m1 -psecret -v 4m", "tree noise", "out.part1.vok", "-p secret "},
+                        {"-m1", "noise", "out.vok", ""},
+                        {"-s -m2 --method ppmd", "tree", "out.vok", ""},
+                        {"-s -m3 --filters x86", "tree noise", "out.vok", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    fs::remove_all(work.path("ex"));
+    for (const auto& item : fs::directory_iterator(work.path("")))
+      if (item.path().filename().string().rfind("out.", 0) == 0) fs::remove(item.path());
+    const RunResult made = runVok(work, work.path(""), std::string("a -q ") + c.options + " out.vok " + c.inputs);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const RunResult extracted = runVok(work, work.path(""), std::string("x -q -y -o ex ") + c.password + c.firstVolume);
+    ASSERT_EQ(extracted.code, 0) << extracted.err;
+    for (const char* folder : {"tree", "noise"})
+      if (std::string(c.inputs).find(folder) != std::string::npos)
+        EXPECT_EQ(treeOf(work.path(folder)), treeOf(work.path(std::string("ex/") + folder)));
+    // Alone, the noise is stored: no larger than itself and its header.
+    if (std::string(c.inputs) == "noise") EXPECT_LT(fs::file_size(work.path("out.vok")), (13u << 20) + 200);
+  }
+}
+
 // A sparse file just over 4 GiB: 64-bit sizes in the header, data streamed
-// from disk. The archive itself takes the full 4 GiB.
+// from disk, stored (the archive itself takes the full 4 GiB) and packed in
+// pieces.
 TEST(PackTrees, AFileOver4GiBRoundTrips) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -176,14 +213,18 @@ TEST(PackTrees, AFileOver4GiBRoundTrips) {
   stat(big.c_str(), &info);
   if (uint64_t(info.st_blocks) * 512 > size / 2) GTEST_SKIP() << "the file system did not keep the file sparse";
 
-  const RunResult made = runVok(work, work.path(""), "a -q out.vok big");
-  ASSERT_EQ(made.code, 0) << made.err;
-  EXPECT_GT(fs::file_size(work.path("out.vok")), size);
-  const RunResult listed = runVok(work, work.path(""), "l out.vok");
-  EXPECT_NE(listed.out.find(std::to_string(size)), std::string::npos) << listed.out;
-  // The test run decodes and checks the CRC of all 4 GiB without writing.
-  const RunResult tested = runVok(work, work.path(""), "t -q out.vok");
-  EXPECT_EQ(tested.code, 0) << tested.err;
+  for (const char* level : {"-m0", "-m1"}) {
+    const RunResult made = runVok(work, work.path(""), std::string("a -q ") + level + " out.vok big");
+    ASSERT_EQ(made.code, 0) << level << made.err;
+    if (level[2] == '0') EXPECT_GT(fs::file_size(work.path("out.vok")), size);
+    else EXPECT_LT(fs::file_size(work.path("out.vok")), size / 1000);
+    const RunResult listed = runVok(work, work.path(""), "l out.vok");
+    EXPECT_NE(listed.out.find(std::to_string(size)), std::string::npos) << level << listed.out;
+    // The test run decodes and checks the CRC of all 4 GiB without writing.
+    const RunResult tested = runVok(work, work.path(""), "t -q out.vok");
+    EXPECT_EQ(tested.code, 0) << level << tested.err;
+    fs::remove(work.path("out.vok"));
+  }
 }
 
 }  // namespace
