@@ -160,7 +160,7 @@ TEST(PackTrees, FilesLargerThanAPieceComeBack) {
     const char* firstVolume;
     const char* password;
   };
-  const Case cases[] = {{"-m1 -psecret -v 4m", "tree noise", "out.part1.vok", "-p secret "},
+  const Case cases[] = {{"-m1 -psecret -v 4m", "tree noise", "out.part1.vok", "--password=secret "},
                         {"-m1", "noise", "out.vok", ""},
                         {"-s -m2 --method ppmd", "tree", "out.vok", ""},
                         {"-s -m3 --filters x86", "tree noise", "out.vok", ""}};
