@@ -24,6 +24,7 @@ struct Layout {
   size_t directories = 0;
   uint32_t directoryCount = 0;
   uint32_t sectionAlignment = 0, fileAlignment = 0;
+  size_t headersEnd = 0;  // past the section table
   std::vector<Section> sections;
 
   size_t checksumField() const { return optional + 64; }
@@ -53,9 +54,14 @@ bool readLayout(const Bytes& image, Layout& layout, std::string& error) {
     return false;
   layout.sectionAlignment = readDword(image, layout.optional + 32);
   layout.fileAlignment = readDword(image, layout.optional + 36);
-  if (layout.sectionAlignment == 0 || layout.fileAlignment == 0) return false;
+  // Powers of two, the file's at most 64 KiB, as the loader demands.
+  auto powerOfTwo = [](uint32_t value) { return value != 0 && (value & (value - 1)) == 0; };
+  if (!powerOfTwo(layout.sectionAlignment) || !powerOfTwo(layout.fileAlignment) || layout.fileAlignment > 0x10000 ||
+      layout.sectionAlignment < layout.fileAlignment)
+    return false;
   const size_t table = layout.optional + optionalSize;
   if (!inRange(image, table, sectionCount * kSectionHeaderSize)) return false;
+  layout.headersEnd = table + sectionCount * kSectionHeaderSize;
   layout.sections.clear();
   for (size_t i = 0; i < sectionCount; i++) {
     const size_t at = table + i * kSectionHeaderSize;
@@ -145,6 +151,11 @@ bool writeImageResources(Bytes& image, const ResourceTree& tree, std::string& er
       error = "the program's sections are not in file order";
       return false;
     }
+  }
+  // The headers are kept as they are, in front of the new section.
+  if (old.rawPointer < layout.headersEnd) {
+    error = "the resource section overlaps the program's headers";
+    return false;
   }
   if (image.size() > fileEnd) {
     error = "the program carries data after its last section (an installer already?)";
