@@ -118,6 +118,10 @@ TEST(ProgramImage, UnsafeLayoutsAreRefusedAndLeftAlone) {
   notPe[0x41] = 'X';
   Bytes noResources = programImage(smallTree());
   writeDword(noResources, kDirectories + 2 * 8, 0);
+  Bytes hugeAlignment = programImage(smallTree());
+  writeDword(hugeAlignment, kOptional + 36, 0x80000000u);
+  Bytes oddAlignment = programImage(smallTree());
+  writeDword(oddAlignment, kOptional + 32, 0x1800);
   Bytes sectionOutside = programImage(smallTree());
   writeDword(sectionOutside, kSectionTable + 20, 0x10000);
   for (const Case& c : {Case{"Signed", signedImage, "is signed"}, Case{"Overlay", withOverlay, "data after its last"},
@@ -125,6 +129,8 @@ TEST(ProgramImage, UnsafeLayoutsAreRefusedAndLeftAlone) {
                         Case{"NotAProgram", notPe, "not a Windows program image"},
                         Case{"NoResources", noResources, "no resource section"},
                         Case{"SectionOutsideTheFile", sectionOutside, "not a Windows program image"},
+                        Case{"HugeFileAlignment", hugeAlignment, "not a Windows program image"},
+                        Case{"AlignmentNotAPowerOfTwo", oddAlignment, "not a Windows program image"},
                         Case{"Truncated", Bytes(notPe.begin(), notPe.begin() + 0x100), "not a Windows program image"}}) {
     Bytes image = c.image;
     std::string error;
