@@ -5,15 +5,9 @@
 #include "archive/sub_block_unpack.h"
 #include "common/error_state.h"
 #include "common/messages.h"
+#include "common/resource_limits.h"
 #include "common/strings.h"
 #include "os/os.h"
-
-namespace {
-
-// Memory output is held in a byte array indexed by int.
-const uint32_t kMaxMemoryOutput = 0x7FFFFFFF;
-
-}  // namespace
 
 bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile) {
   if (headerCrc != subBlock.crc) {
@@ -26,9 +20,12 @@ bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile)
     return false;
   }
   if (subBlock.packedSize == 0 && (subBlock.flags & kFileSplitAfter) == 0) return true;
-  // Data that cannot be held in memory cannot be unpacked into it either.
-  if (destFile == nullptr && out != nullptr && subBlock.unpackedSize > kMaxMemoryOutput) {
-    reportError(kMsgSubBlockUnknownMethod);
+  // No comment or descriptor is that large: the size is damaged, and the
+  // memory is never asked for.
+  if (destFile == nullptr && out != nullptr && subBlock.unpackedSize > kMaxHeldSubBlockData) {
+    reportError(kMsgSubBlockCrcFailed, name(), subBlock.fileName);
+    errorState().setCode(kExitDamaged);
+    out->reset();
     return false;
   }
 
@@ -85,11 +82,8 @@ int ArchiveReader::decodeComment(DynArray<uint8_t>& out) {
   if (!utf16) return out.size();
 
   // An odd last byte is dropped; a zero unit ends the text.
+  // At most kMaxHeldSubBlockData / 2 units: the buffers below stay small.
   const int units = out.size() / 2;
-  if (units > static_cast<int>((kMaxMemoryOutput - 1) / 4)) {
-    out.reset();
-    return 0;
-  }
   DynArray<WideChar> wide;
   wide.resize(units + 1);
   bytesToWide(out.data(), wide.data(), units);

@@ -1,7 +1,9 @@
 // Comments and other sub-block data packed with the 2.9 method.
 #include <gtest/gtest.h>
 
+#include "common/resource_limits.h"
 #include "pack/lz_compressor.h"
+#include "pack/lz_encoder.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -79,6 +81,45 @@ TEST_F(PackedCommentTest, DamagedPackedDataFailsItsCrcAndEmptiesTheOutput) {
   EXPECT_FALSE(reader->readComment(comment));
   EXPECT_EQ(comment.size(), 0);
   EXPECT_EQ(errorState().code(), 3);
+}
+
+// `size` bytes of 'a', packed as one literal and matches of distance 1.
+FileEntry longPackedComment(uint32_t size) {
+  LzEncoder encoder;
+  encoder.beginFile(false);
+  encoder.tableSet(LzTableLengths::flat());
+  encoder.literal('a');
+  uint32_t left = size - 1;
+  while (left >= 3) {
+    const uint32_t length = left < 258 ? left : 258;
+    encoder.match(length, 1);
+    left -= length;
+  }
+  for (; left > 0; left--) encoder.literal('a');
+  encoder.endFile(false);
+  FileEntry entry = namedSubBlock("CMT", std::vector<uint8_t>(size, 'a'));
+  entry.method = 0x33;
+  entry.packedData = encoder.finishFile();
+  return entry;
+}
+
+// A comment is held in memory: one declaring more than the cap is a damaged
+// comment (the memory is not asked for), one at the cap is read.
+TEST_F(PackedCommentTest, CommentsPastTheCapAreDamaged) {
+  for (uint32_t size : {kMaxHeldSubBlockData, kMaxHeldSubBlockData + 1}) {
+    SCOPED_TRACE(size);
+    errorState().reset();
+    const FileEntry entry = longPackedComment(size);
+    auto reader = open(archiveWith([&](ArchiveWriter& w) {
+      w.subBlock(entry);
+      w.file(storedFile("a", "a"));
+    }));
+    DynArray<uint8_t> comment;
+    const bool withinCap = size <= kMaxHeldSubBlockData;
+    EXPECT_EQ(reader->readComment(comment), withinCap);
+    EXPECT_EQ(comment.size(), withinCap ? static_cast<int>(size) : 0);
+    EXPECT_EQ(errorState().code(), withinCap ? 0 : kExitDamaged);
+  }
 }
 
 TEST_F(PackedCommentTest, UnsupportedVersionIsRefused) {

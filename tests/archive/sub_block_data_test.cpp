@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
+#include "common/resource_limits.h"
 #include "crypt/crc32.h"
 #include "reader_fixture.h"
 
@@ -159,7 +160,7 @@ TEST_F(SubBlockReadTest, Failures) {
   FileEntry badData = namedSubBlock("STM", bytesOf("payload"));
   badData.dataCrc = 0x12345678;
   FileEntry huge = namedSubBlock("STM", bytesOf("tiny"));
-  huge.unpackedSize = 0x80000000u;
+  huge.unpackedSize = kMaxHeldSubBlockData + 1;
   const Case cases[] = {
       // The header CRC warning of the read itself is raised to damaged data.
       {"a header CRC mismatch", badHeader, kExitDamaged, false},
@@ -167,7 +168,8 @@ TEST_F(SubBlockReadTest, Failures) {
       {"a method below 0x30", lowMethod, kExitSuccess, false},
       {"a version above 36", newVersion, kExitSuccess, false},
       {"a data CRC mismatch", badData, kExitDamaged, true},
-      {"more than memory can hold", huge, kExitSuccess, false},
+      // No comment or descriptor is held past the cap: damaged.
+      {"more than the cap on data held in memory", huge, kExitDamaged, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -40,10 +40,6 @@ class FuzzFrontEnd : public FrontEnd {
   void finishAndWait() override {}
 };
 
-// Sub-block data is unpacked into memory of its declared size; a declared
-// size is not worth hundreds of megabytes per input to the harness.
-const uint32_t kLargestDataRead = 1 << 20;
-
 std::string inputPath() {
   return "/tmp/vok-archive-reader-fuzz-" + std::to_string(getpid()) + ".bin";
 }
@@ -66,16 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ArchiveReader reader;
   if (!reader.openArchive(path.c_str(), nullptr)) return 0;
-  if (reader.subBlock.unpackedSize <= kLargestDataRead) {
-    DynArray<uint8_t> comment;
-    reader.readComment(comment);
-  }
+  // The reader caps what it holds in memory (common/resource_limits.h):
+  // a declared size is read as the archive gives it.
+  DynArray<uint8_t> comment;
+  reader.readComment(comment);
   for (int blocks = 0; blocks < 100000 && reader.readBlock() != 0; blocks++) {
     if (reader.blockType == kBlockFile) {
       reader.isDirectory();
       reader.isVolumeLabel();
       reader.normalizeAttributes();
-    } else if (reader.blockType == kBlockSub && reader.subBlock.unpackedSize <= kLargestDataRead) {
+    } else if (reader.blockType == kBlockSub) {
       DynArray<uint8_t> out;
       reader.readSubBlockData(&out, nullptr);
     }
