@@ -23,12 +23,15 @@ const int kMaxPendingFilters = 8192;
 
 // Work of the filter machine per file, in units of one interpreted
 // instruction or one byte a standard filter or a block copy handles: a base
-// for the programs' fixed costs plus an allowance per declared unpacked byte.
-// A real filter handles each byte of its block once with a few instructions
-// (the standard filters run natively, about one unit per byte), so valid
-// streams stay far below. Past the allowance the file is damaged data.
-const uint64_t kFilterWorkBase = 1 << 20;
-const uint64_t kFilterWorkPerByte = 64;
+// for a program's fixed costs plus an allowance per declared unpacked byte.
+// A filter handles each byte of its block once, natively (a standard filter:
+// one unit per byte, plus one for the copy into the machine) or with a few
+// instructions, so valid streams stay far below 16 units per byte. The base
+// is paid per file, so it is kept small: a solid stream of tiny files costs
+// a few hundred units per archive byte at most. Past the allowance the file
+// is damaged data.
+const uint64_t kFilterWorkBase = 1 << 14;
+const uint64_t kFilterWorkPerByte = 16;
 
 // Sub-block data unpacked into memory: the archive comment (the installer's
 // script, whose texts and license run to tens of kilobytes) and security

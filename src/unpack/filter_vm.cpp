@@ -27,8 +27,26 @@ inline uint32_t resultFlags(uint32_t result) { return result == 0 ? kVmZeroFlag 
 
 }  // namespace
 
-FilterVm::FilterVm() : memory(nullptr), flags(0) {
+FilterVm::FilterVm() : memory(nullptr), flags(0), workDone(0), workLeft(~uint64_t(0)), spent(false) {
   for (int i = 0; i < 8; i++) registers[i] = 0;
+}
+
+void FilterVm::setWorkAllowance(uint64_t units) {
+  workLeft = units;
+  spent = false;
+}
+
+bool FilterVm::chargeWork(uint64_t units) {
+  if (spent) return false;
+  if (units > workLeft) {
+    workDone += workLeft;
+    workLeft = 0;
+    spent = true;
+    return false;
+  }
+  workDone += units;
+  workLeft -= units;
+  return true;
 }
 
 FilterVm::~FilterVm() { release(memory); }
@@ -68,16 +86,29 @@ void FilterVm::runFilter(PendingFilter* entry, uint64_t filePosition) {
   uint32_t globalSize = static_cast<uint32_t>(entry->globalData.size());
   if (globalSize > kVmGlobalAreaSize) globalSize = kVmGlobalAreaSize;
   copyToMemory(kVmGlobalAddress, entry->globalData.data(), globalSize);
-  uint32_t staticSize = static_cast<uint32_t>(entry->staticData.size());
-  if (staticSize > kVmGlobalAreaSize - globalSize) staticSize = kVmGlobalAreaSize - globalSize;
-  copyToMemory(kVmGlobalAddress + globalSize, entry->staticData.data(), staticSize);
+  if (entry->staticData != nullptr) {
+    uint32_t staticSize = static_cast<uint32_t>(entry->staticData->size());
+    if (staticSize > kVmGlobalAreaSize - globalSize) staticSize = kVmGlobalAreaSize - globalSize;
+    copyToMemory(kVmGlobalAddress + globalSize, entry->staticData->data(), staticSize);
+  }
 
   // A program whose bytecode could not be read has no instructions; it
-  // leaves the block as it is, like `ret`.
+  // leaves the block as it is, like `ret`. A run gets its budget, or what is
+  // left of the file's allowance when that is less; a run the allowance
+  // stopped fails like any other and spends the allowance.
   VmProgram* program = entry->program;
-  if (program != nullptr && program->instructions.size() > 0) {
-    if (!execute(program->instructions.data(), program->instructions.size()))
+  if (program != nullptr && program->instructions.size() > 0 && !spent) {
+    const bool limitedByFile = workLeft < uint64_t(kVmInstructionBudget);
+    const int32_t budget = limitedByFile ? static_cast<int32_t>(workLeft) : kVmInstructionBudget;
+    const uint64_t before = workDone;
+    const bool finished = execute(program->instructions.data(), program->instructions.size(), budget);
+    const uint64_t used = workDone - before;
+    workDone = before;
+    chargeWork(used);
+    if (!finished) {
       program->instructions[0].opcode = kVmRet;
+      if (limitedByFile) chargeWork(workLeft + 1);
+    }
   }
 
   uint32_t start = readWord(kVmOutputStartAddress) & kVmAddressMask;
@@ -87,8 +118,16 @@ void FilterVm::runFilter(PendingFilter* entry, uint64_t filePosition) {
   entry->outputSize = size;
 }
 
-bool FilterVm::execute(VmInstruction* code, int count) {
-  int32_t budget = kVmInstructionBudget;
+bool FilterVm::execute(VmInstruction* code, int count, int32_t budget) {
+  // Straight-line instructions lower the budget without a check, so it may
+  // end below zero; the count is how far it fell.
+  int32_t left = budget;
+  const bool finished = interpret(code, count, left);
+  workDone += static_cast<uint64_t>(static_cast<int64_t>(budget) - left);
+  return finished;
+}
+
+bool FilterVm::interpret(VmInstruction* code, int count, int32_t& budget) {
   uint32_t index = 0;
   uint32_t* const r = registers;
   for (;;) {

@@ -66,8 +66,8 @@ class FilterVm {
   const uint8_t* outputOf(const PendingFilter* entry) const;
 
   // The interpreter: false when the instruction budget ran out. Requires
-  // prepare().
-  bool execute(VmInstruction* code, int count);
+  // prepare(). Adds the instructions it counted to `workDone`.
+  bool execute(VmInstruction* code, int count, int32_t budget = kVmInstructionBudget);
   // The native standard filters, over the current registers and memory.
   void runStandard(int kind);
 
@@ -77,7 +77,23 @@ class FilterVm {
   // Reads bytecode for parseProgram.
   BitReader codeReader;
 
+  // The work the runs of one file may do (resource_limits.h), in units of
+  // one counted instruction or one byte a standard filter or a block copy
+  // handles. Unlimited until the decoder sets an allowance.
+  void setWorkAllowance(uint64_t units);
+  // Takes `units` from the allowance; false (and spent from then on) when
+  // they are not there.
+  bool chargeWork(uint64_t units);
+  // The allowance ran out: the file's decoding ends.
+  bool workSpent() const { return spent; }
+  // Units done since construction.
+  uint64_t workDone;
+
  private:
+  uint64_t workLeft;
+  bool spent;
+
+  bool interpret(VmInstruction* code, int count, int32_t& budget);
   uint32_t readWord(uint32_t address) const;
   void writeWord(uint32_t address, uint32_t value);
   void runX86(bool withJumps);

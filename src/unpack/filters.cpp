@@ -2,6 +2,7 @@
 
 #include "common/error_state.h"
 #include "common/memory.h"
+#include "common/resource_limits.h"
 #include "unpack/vm_code_reader.h"
 
 namespace {
@@ -34,7 +35,7 @@ void destroyObject(T* object) {
 
 }  // namespace
 
-FilterState::FilterState() : lastFilter(0) {}
+FilterState::FilterState() : lastFilter(0), live(0), recordCount(0) {}
 
 FilterState::~FilterState() { resetFilters(); }
 
@@ -43,23 +44,46 @@ void FilterState::resetFilters() {
   for (int i = 0; i < pending.size(); i++) destroyObject(pending[i]);
   filters.reset();
   pending.reset();
+  emptiedAt.reset();
+  live = 0;
   oldBlockLengths.reset();
   lastFilter = 0;
 }
 
 void FilterState::discardPending(int index) {
-  if (index < 0 || index >= pending.size()) return;
+  if (index < 0 || index >= pending.size() || pending[index] == nullptr) return;
   destroyObject(pending[index]);
   pending[index] = nullptr;
+  emptiedAt[index] = recordCount;
+  live--;
 }
 
-PendingFilter* FilterState::queueNewEntry() {
+int FilterState::followingSlot(int index) const {
+  for (int i = index + 1; i < pending.size(); i++) {
+    if (pending[i] != nullptr) return i;
+    if (emptiedAt[i] == recordCount) return -1;
+  }
+  return -1;
+}
+
+void FilterState::removeEmptySlots() {
   int used = 0;
   for (int i = 0; i < pending.size(); i++)
     if (pending[i] != nullptr) pending[used++] = pending[i];
   pending.resize(used);
+  emptiedAt.resize(used);
+}
+
+PendingFilter* FilterState::queueNewEntry() {
+  if (live >= kMaxPendingFilters) return nullptr;
+  recordCount++;
+  // Moving the entries only once the empty slots outnumber them keeps the
+  // cost per record constant on average; the queue as walked is the same.
+  if (pending.size() - live > live) removeEmptySlots();
   PendingFilter* entry = createObject<PendingFilter>();
   pending.push(entry);
+  emptiedAt.push(0);
+  live++;
   return entry;
 }
 
@@ -99,6 +123,7 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
   }
 
   PendingFilter* entry = queueNewEntry();
+  if (entry == nullptr) return false;
   int slot = pending.size() - 1;
   entry->execCount = filter->execCount;
 
@@ -131,8 +156,7 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
   }
   entry->program = &filter->program;
   int staticSize = filter->program.staticData.size();
-  if (staticSize > 0 && staticSize < kStaticDataLimit)
-    entry->staticData.append(filter->program.staticData.data(), staticSize);
+  entry->staticData = staticSize > 0 && staticSize < kStaticDataLimit ? &filter->program.staticData : nullptr;
 
   entry->globalData.resize(kFilterFixedGlobalSize);
   uint8_t* global = entry->globalData.data();
@@ -147,9 +171,13 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
       discardPending(slot);
       return false;
     }
-    entry->globalData.resize(kFilterFixedGlobalSize + static_cast<int>(dataSize));
+    // Runs copy no more than the global area holds; the rest is not kept.
+    const uint32_t kept = dataSize < kVmGlobalAreaSize - kFilterFixedGlobalSize
+                              ? dataSize
+                              : kVmGlobalAreaSize - kFilterFixedGlobalSize;
+    entry->globalData.resize(kFilterFixedGlobalSize + static_cast<int>(kept));
     global = entry->globalData.data();
-    for (uint32_t i = 0; i < dataSize; i++)
+    for (uint32_t i = 0; i < kept; i++)
       global[kFilterFixedGlobalSize + i] = static_cast<uint8_t>(readCodeBits(&reader, 8));
   }
   return true;

@@ -10,7 +10,7 @@
 //   FilterState::resetFilters()      on a non-solid file start.
 //   FilterState::pending / pendingCount()   the queue the flush walks; a
 //       slot may be null. The flush discards an entry that has run with
-//       discardPending(i).
+//       discardPending(i); followingSlot(i) finds the entry after it.
 //   FilterVm::copyToMemory(0, block, length)   the block to filter (in two
 //       pieces when it wraps around the window end).
 //   FilterVm::runFilter(entry, bytesWrittenBefore), then
@@ -47,8 +47,11 @@ struct PendingFilter {
   // skips it once.
   bool nextWindow;
   VmProgram* program;  // the filter's program, shared
-  DynArray<uint8_t> staticData;
+  // The filter's static data when it is 1..8,191 bytes long, else null;
+  // shared with the filter, which outlives its pending entries.
+  const DynArray<uint8_t>* staticData;
   uint32_t registers[7];
+  // The first kVmGlobalAreaSize bytes of the global data: no run sees more.
   DynArray<uint8_t> globalData;
   // Set by FilterVm::runFilter: the filtered result in VM memory.
   uint32_t outputStart;
@@ -64,6 +67,7 @@ class FilterState {
 
   // Parses one record and queues it. `unpPos` and `flushedPos` are the
   // decoder's window positions. Allocates the VM memory on the first record.
+  // False also when kMaxPendingFilters entries are waiting already.
   bool addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, int count, uint32_t unpPos,
                  uint32_t flushedPos);
   // Discards every filter record, pending entry and remembered block length.
@@ -71,6 +75,13 @@ class FilterState {
 
   int pendingCount() const { return pending.size(); }
   void discardPending(int index);
+  // The slot of the entry that follows slot `index` in the queue, or -1 when
+  // the next slot was emptied since the latest record or there is none.
+  // Each record takes the empty slots out of the queue; slots emptied before
+  // the latest record therefore do not count.
+  int followingSlot(int index) const;
+  // Entries waiting, not counting empty slots.
+  int liveCount() const { return live; }
 
   DynArray<FilterRecord*> filters;
   DynArray<PendingFilter*> pending;  // null slots are empty
@@ -80,5 +91,14 @@ class FilterState {
   BitReader recordReader;
 
  private:
+  // Null when the queue is full.
   PendingFilter* queueNewEntry();
+  void removeEmptySlots();
+
+  int live;
+  // Records queued so far, and for each empty slot the count when it was
+  // emptied: the queue as each record leaves it, without moving the entries
+  // on every record.
+  uint32_t recordCount;
+  DynArray<uint32_t> emptiedAt;
 };

@@ -2,6 +2,7 @@
 
 #include "common/error_state.h"
 #include "common/memory.h"
+#include "common/resource_limits.h"
 
 LzDecoder::LzDecoder(UnpackIO* io)
     : destSize(0),
@@ -57,6 +58,8 @@ void LzDecoder::startFile(bool solid) {
   input.readTop = 0;
   input.readBorder = 0;
   written = 0;
+  const uint64_t perByteLimit = (~uint64_t(0) - kFilterWorkBase) / kFilterWorkPerByte;
+  vm.setWorkAllowance(destSize < perByteLimit ? kFilterWorkBase + kFilterWorkPerByte * destSize : ~uint64_t(0));
 }
 
 void LzDecoder::unpackFile(int version, bool solid) {
@@ -70,7 +73,7 @@ void LzDecoder::unpackFile(int version, bool solid) {
     if (input.bytePos > input.readBorder && !fillInput()) break;
     if (flushedPos != unpPos && ((flushedPos - unpPos) & kWindowMask) < kFlushMargin) {
       flush();
-      if (written > destSize) return;
+      if (written > destSize || vm.workSpent()) return;
     }
     bool more = blockKind == kBlockKindPpm ? decodePpmItems() : decodeLzItems();
     if (!more) break;

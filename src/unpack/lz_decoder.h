@@ -53,7 +53,12 @@ class LzDecoder {
   void unpackFile(int version, bool solid);
 
   // The file's unpacked size, set by the caller before every unpackFile.
+  // No byte beyond it is written, filtered or not, and it sets the work
+  // the filters of the file may do (common/resource_limits.h).
   uint64_t destSize;
+
+  // Units of filter work done so far (see FilterVm::workDone).
+  uint64_t filterWorkDone() const { return vm.workDone; }
 
  private:
   void startFile(bool solid);
@@ -93,8 +98,9 @@ class LzDecoder {
   }
   void resetFilters() { filterState.resetFilters(); }
   // Runs one complete region (and the entries chained on its output) and
-  // writes the result; `index` moves past the chained entries.
-  void runFilterRegion(int& index);
+  // writes the result; `index` moves past the chained entries. False when
+  // the file's filter allowance ran out: nothing is written then.
+  bool runFilterRegion(int& index);
   // Writes or skips the pending filter regions that start in the data to be
   // flushed; false when a region is not complete yet (flushedPos is then
   // set and the flush stops).

@@ -78,17 +78,21 @@ bool LzDecoder::flushFilters(uint32_t& position, uint32_t& size) {
       return false;
     }
     uint32_t length = entry->regionLength;
-    runFilterRegion(i);
+    if (!runFilterRegion(i)) {
+      flushedPos = position;
+      return false;
+    }
     position = (start + length) & kWindowMask;
     size = (unpPos - position) & kWindowMask;
   }
   return true;
 }
 
-void LzDecoder::runFilterRegion(int& index) {
+bool LzDecoder::runFilterRegion(int& index) {
   PendingFilter* entry = filterState.pending[index];
   uint32_t start = entry->regionStart;
   uint32_t length = entry->regionLength;
+  if (!vm.chargeWork(length < kVmMemorySize ? length : kVmMemorySize)) return false;
   if (start + length <= kWindowSize) {
     vm.copyToMemory(0, window + start, length);
   } else {
@@ -102,16 +106,22 @@ void LzDecoder::runFilterRegion(int& index) {
   filterState.discardPending(index);
 
   // Entries on the same region whose input is this output run on it in turn.
-  while (index + 1 < filterState.pendingCount()) {
-    PendingFilter* next = filterState.pending[index + 1];
-    if (next == nullptr || next->regionStart != start || next->regionLength != outputSize || next->nextWindow) break;
+  for (;;) {
+    if (vm.workSpent()) return false;
+    int nextIndex = filterState.followingSlot(index);
+    if (nextIndex < 0) break;
+    PendingFilter* next = filterState.pending[nextIndex];
+    if (next->regionStart != start || next->regionLength != outputSize || next->nextWindow) break;
+    if (!vm.chargeWork(outputSize)) return false;
     vm.copyToMemory(0, output, outputSize);
     vm.runFilter(next, written);
     output = vm.outputOf(next);
     outputSize = next->outputSize;
-    index++;
+    index = nextIndex;
     filterState.discardPending(index);
   }
-  io_->writeUnpacked(output, outputSize);
-  written += outputSize;
+  // A filter may state an output larger than its block; like the rest of
+  // the window it is cut at the file's size.
+  writeOutput(output, outputSize);
+  return true;
 }

@@ -1,9 +1,12 @@
 // Writing the window out: filtered regions through the filter machine, the
-// rest as it stands, never more unfiltered bytes than the file's size.
+// rest as it stands, never more bytes than the file's size.
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
 void LzDecoder::flush() {
+  // Once the filters have spent the file's allowance nothing more is
+  // written: the file is damaged.
+  if (vm.workSpent()) return;
   uint32_t position = flushedPos;
   uint32_t size = (unpPos - flushedPos) & kWindowMask;
   if (!flushFilters(position, size)) return;

@@ -22,6 +22,8 @@ inline uint32_t usefulChannels(uint32_t channels, uint32_t dataSize) {
 }  // namespace
 
 void FilterVm::runStandard(int kind) {
+  // Each standard filter passes over its block about once.
+  workDone += registers[4] < kVmMemorySize ? registers[4] : kVmMemorySize;
   switch (kind) {
     case kStandardX86Call: runX86(false); break;
     case kStandardX86CallJump: runX86(true); break;

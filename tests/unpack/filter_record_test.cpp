@@ -169,7 +169,7 @@ TEST_F(FilterRecords, RegistersAndUserData) {
   for (int i = 0; i < 300; i++) ASSERT_EQ(entry->globalData[64 + i], static_cast<uint8_t>(i * 7));
 }
 
-TEST_F(FilterRecords, StaticDataIsCopiedWhenSmall) {
+TEST_F(FilterRecords, StaticDataIsKeptWhenSmall) {
   for (int size : {1, 8191, 8192}) {
     VmAssembler assembler;
     assembler.setStaticData(std::vector<uint8_t>(size, 0x5A));
@@ -177,7 +177,7 @@ TEST_F(FilterRecords, StaticDataIsCopiedWhenSmall) {
     FilterRecordSpec s = spec(static_cast<int>(state.filters.size()), 0, 10, false);
     s.code = assembler.build();
     ASSERT_TRUE(add(s));
-    EXPECT_EQ(last()->staticData.size(), size < 8192 ? size : 0) << size;
+    EXPECT_EQ(last()->staticData != nullptr ? last()->staticData->size() : 0, size < 8192 ? size : 0) << size;
   }
 }
 
@@ -227,6 +227,22 @@ TEST_F(FilterRecords, QueueCompactsEmptySlots) {
   EXPECT_EQ(state.pending[1]->regionStart, 4u);
 }
 
+// The entry after a slot emptied since the latest record is not its
+// follower (the queue has a gap there); once another record comes, the gap
+// is gone, whether or not the slots have moved yet.
+TEST_F(FilterRecords, FollowerIsTheNextEntryAsTheLatestRecordLeftTheQueue) {
+  ASSERT_TRUE(add(spec(0, 1, 10, true)));
+  ASSERT_TRUE(add(spec(0, 2, 10, false)));
+  ASSERT_TRUE(add(spec(0, 3, 10, false)));
+  PendingFilter* third = state.pending[2];
+  state.discardPending(1);
+  EXPECT_EQ(state.followingSlot(0), -1);
+  ASSERT_TRUE(add(spec(0, 4, 10, false)));
+  ASSERT_GE(state.followingSlot(0), 1);
+  EXPECT_EQ(state.pending[state.followingSlot(0)], third);
+  EXPECT_EQ(state.followingSlot(state.pendingCount() - 1), -1);
+}
+
 TEST_F(FilterRecords, ResetDiscardsEverything) {
   ASSERT_TRUE(add(spec(0, 1, 10, true)));
   ASSERT_TRUE(add(spec(1, 1, 10, true)));
@@ -238,17 +254,18 @@ TEST_F(FilterRecords, ResetDiscardsEverything) {
   EXPECT_FALSE(add(spec(1, 0, 10, true)));
 }
 
-// Record bytes beyond the 32,768 the reader holds read as zeros: user data
-// written past that point arrives as zeros, and nothing is read outside.
-TEST_F(FilterRecords, RecordsLongerThanTheReaderHoldsReadZeros) {
+// A record longer than the 32,768 bytes the reader holds is accepted without
+// reading outside them; of its user data only what the global area holds is
+// kept, since no run sees more.
+TEST_F(FilterRecords, UserDataIsKeptUpToTheGlobalArea) {
   FilterRecordSpec s = spec(0, 0, 10, true);
   s.giveUserData = true;
   s.userData.assign(40000, 0xEE);
   ASSERT_TRUE(add(s));
   PendingFilter* entry = last();
-  ASSERT_EQ(entry->globalData.size(), 64 + 40000);
+  ASSERT_EQ(entry->globalData.size(), static_cast<int>(kVmGlobalAreaSize));
   EXPECT_EQ(entry->globalData[64], 0xEE);
-  EXPECT_EQ(entry->globalData[64 + 39999], 0);
+  EXPECT_EQ(entry->globalData[kVmGlobalAreaSize - 1], 0xEE);
 }
 
 // The framed form carries the record length in the flags byte's low bits,

@@ -59,7 +59,7 @@ TEST(LzFilters, RegionsAreFilteredInLzBlocks) {
 }
 
 // A region that wraps around the window end is copied to the machine in two
-// pieces; a filtered block is written whole even past the file size.
+// pieces; a filtered block that reaches past the file size is cut there.
 TEST(LzFilters, RegionAcrossTheWindowEndAndPastTheFileSize) {
   LzScript s;
   s.tables();
@@ -77,10 +77,10 @@ TEST(LzFilters, RegionAcrossTheWindowEndAndPastTheFileSize) {
   auto out = decodeStream({{packed, expected.size() + 1, false}});
   ASSERT_EQ(out[0].size(), expected.size() + 1);
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out[0].begin()));
-  // The size ends inside the region: the region still comes out whole, the
-  // byte after it does not.
+  // The size ends inside the region: the output ends there too.
   auto cut = decodeStream({{packed, s.history.size() + 10, false}});
-  EXPECT_EQ(cut[0].size(), expected.size());
+  ASSERT_EQ(cut[0].size(), s.history.size() + 10);
+  EXPECT_TRUE(std::equal(cut[0].begin(), cut[0].end(), expected.begin()));
 }
 
 TEST(LzFilters, RegionsAreFilteredInPpmdBlocks) {
