@@ -4,6 +4,8 @@
 #   scripts/fuzz-long.sh BUILD SECONDS [FUZZER ...]
 # Crashing inputs land in BUILD/fuzz/findings/FUZZER; an input that ended the
 # process without a crash report is kept there too when the harness left it.
+# The limits are the resource rule's (src/common/resource_limits.h): an input
+# that needs more than 512 MiB, or more than a few seconds, is a finding.
 set -u
 build=${1:?build folder}
 seconds=${2:?seconds per fuzzer}
@@ -19,7 +21,7 @@ for name in $fuzzers; do
   cp -n "$root"/tests/fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null
   log=$findings/last-run.log
   rm -f /tmp/vok-archive-reader-fuzz-*.bin
-  ./"$name" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
+  ./"$name" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=5 \
     -artifact_prefix="$findings"/ "$corpus" >"$log" 2>&1
   rc=$?
   if [ $rc -eq 0 ]; then
