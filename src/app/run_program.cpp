@@ -51,8 +51,7 @@ void Win32ScriptHost::runProgram(const char* value, bool isPresetup) {
 
   const ProgramParts parts = splitProgramCommand(command);
   char program[kPathCapacity];
-  copyBounded(program, parts.program, kPathCapacity - 1);
-  program[kPathCapacity - 1] = 0;
+  copyTextMax(program, parts.program, kPathCapacity);
   info.lpVerb = programVerb(program);
   info.lpParameters = parts.parameters;
 

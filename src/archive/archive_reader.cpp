@@ -275,8 +275,7 @@ bool ArchiveReader::parseFileBlock(HeaderBuffer& header, FileBlock& block, bool 
   field[fieldLength] = 0;
   header.skip(block.nameLength - fieldLength);
   if (header.overrun()) return false;
-  copyBounded(block.fileName, reinterpret_cast<const char*>(field), kPathCapacity - 1);
-  block.fileName[kPathCapacity - 1] = 0;
+  copyTextMax(block.fileName, reinterpret_cast<const char*>(field), kPathCapacity);
 
   if (isSubBlock) {
     block.fileNameW[0] = 0;

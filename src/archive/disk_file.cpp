@@ -26,14 +26,12 @@ DiskFile::~DiskFile() {
 
 void DiskFile::takeNames(const char* name, const WideChar* wideName) {
   if (wideName != nullptr) {
-    wideCopyMax(wideName_, wideName, kPathCapacity - 1);
-    wideName_[kPathCapacity - 1] = 0;
+    copyTextMax(wideName_, wideName, kPathCapacity);
   } else {
     wideName_[0] = 0;
   }
   if (name != nullptr) {
-    copyBounded(name_, name, kPathCapacity - 1);
-    name_[kPathCapacity - 1] = 0;
+    copyTextMax(name_, name, kPathCapacity);
   } else if (!os::wideToAnsi(wideName_, name_, kPathCapacity)) {
     name_[0] = 0;
   }
@@ -69,7 +67,7 @@ bool DiskFile::open(const char* name, const WideChar* wideName, bool writable, b
 bool DiskFile::openReported(const char* name, const WideChar* wideName) {
   if (open(name, wideName, false, false)) return true;
   char shown[kPathCapacity];
-  if (name != nullptr) copyBounded(shown, name, kPathCapacity - 1), shown[kPathCapacity - 1] = 0;
+  if (name != nullptr) copyTextMax(shown, name, kPathCapacity);
   else if (wideName == nullptr || !os::wideToAnsi(wideName, shown, kPathCapacity)) shown[0] = 0;
   reportOpenFailure(shown);
   return false;
@@ -96,7 +94,7 @@ bool DiskFile::createReported(const char* name, const WideChar* wideName) {
   if (create(name, wideName)) return true;
   errorState().setCode(kExitCannotCreate);
   char shown[kPathCapacity];
-  if (name != nullptr) copyBounded(shown, name, kPathCapacity - 1), shown[kPathCapacity - 1] = 0;
+  if (name != nullptr) copyTextMax(shown, name, kPathCapacity);
   else if (wideName == nullptr || !os::wideToAnsi(wideName, shown, kPathCapacity)) shown[0] = 0;
   reportCreateFailure(shown);
   return false;
@@ -123,9 +121,7 @@ bool DiskFile::closeAndDelete() {
 
 int DiskFile::read(void* buffer, int count) {
   const int result = os::readFile(handle_, buffer, count);
-  if (result == -1 && reportErrors_) {
-    if (!retryRead(name_)) fileReadFailed(name_);
-  }
+  if (result == -1 && reportErrors_) fileReadFailed(name_);
   return result;
 }
 

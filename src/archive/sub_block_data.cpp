@@ -48,10 +48,7 @@ bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile)
   subDataChannel.continueToNextVolume = (subBlock.flags & kFileSplitAfter) != 0;
   subDataChannel.splitHeader = &subBlock;
 
-  if (!unpackSubBlock(subDataChannel, subBlock)) {
-    if (out != nullptr) out->reset();
-    return false;
-  }
+  unpackSubBlock(subDataChannel, subBlock);
   if ((subDataChannel.unpackedCrc ^ 0xFFFFFFFF) != subBlock.dataCrc) {
     reportError(kMsgSubBlockCrcFailed, name(), subBlock.fileName);
     errorState().setCode(kExitDamaged);

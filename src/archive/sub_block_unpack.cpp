@@ -6,10 +6,10 @@
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
-bool unpackSubBlock(UnpackIO& io, const FileBlock& block) {
+void unpackSubBlock(UnpackIO& io, const FileBlock& block) {
   if (block.method == kMethodStored) {
     io.copyStored(block.unpackedSize);
-    return true;
+    return;
   }
   // Packed sub-block data never continues a solid stream: every sub-block
   // gets a decoder with a window of its own, released again right here.
@@ -20,5 +20,4 @@ bool unpackSubBlock(UnpackIO& io, const FileBlock& block) {
   decoder->unpackFile(block.unpackVersion, false);
   decoder->~LzDecoder();
   release(memory);
-  return true;
 }

@@ -16,22 +16,17 @@ namespace {
 const int kFirstVersionWithPackedCrc = 20;
 const uint32_t kNoPackedCrc = 0xFFFFFFFF;
 
-void copyName(char* destination, const char* source) {
-  copyBounded(destination, source, kPathCapacity - 1);
-  destination[kPathCapacity - 1] = 0;
-}
-
 bool openVolume(ArchiveReader& reader, const char* name) { return reader.open(name, nullptr, false, false); }
 
 // Opens the volume after `previousName`; asks the user while it is missing.
 bool openNextVolume(ArchiveReader& reader, const char* previousName, bool oldScheme) {
   char candidate[kPathCapacity];
-  copyName(candidate, previousName);
+  copyTextMax(candidate, previousName, kPathCapacity);
   makeNextVolumeName(candidate, oldScheme);
   if (openVolume(reader, candidate)) return true;
   // A set whose later volumes carry old-scheme names.
   char oldSchemeName[kPathCapacity];
-  copyName(oldSchemeName, previousName);
+  copyTextMax(oldSchemeName, previousName, kPathCapacity);
   makeNextVolumeName(oldSchemeName, true);
   if (openVolume(reader, oldSchemeName)) return true;
   FrontEnd* ui = frontEnd();
@@ -54,8 +49,7 @@ void announceVolume(const char* volumeName) {
 
 }  // namespace
 
-bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io, char commandLetter) {
-  (void)commandLetter;  // every command continues the same way
+bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io) {
   const int previousType = reader.blockType;
   FileBlock& governing = previousType == kBlockSub ? reader.subBlock : reader.fileBlock;
   const bool split =
@@ -68,9 +62,8 @@ bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io, char commandLetter)
   const int64_t position = reader.tell();
   char previousName[kPathCapacity];
   WideChar previousNameW[kPathCapacity];
-  copyName(previousName, reader.name());
-  wideCopyMax(previousNameW, reader.wideName(), kPathCapacity - 1);
-  previousNameW[kPathCapacity - 1] = 0;
+  copyTextMax(previousName, reader.name(), kPathCapacity);
+  copyTextMax(previousNameW, reader.wideName(), kPathCapacity);
   reader.close();
 
   const bool oldScheme = (reader.mainBlock.flags & kMainNewNumbering) == 0;

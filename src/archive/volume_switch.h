@@ -10,4 +10,4 @@ class UnpackIO;
 // True when the next volume is open and positioned; false when it could not
 // be found, with the reader re-opened on the previous volume at its previous
 // position. `io`, when given, is the data path of the item that continues.
-bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io, char commandLetter);
+bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io);

@@ -84,8 +84,6 @@ void fileSeekFailed(const char* name) {
   fail(kExitFatal);
 }
 
-bool retryRead(const char*) { return false; }
-
 bool retryWrite(const char* name) {
   FrontEnd* ui = frontEnd();
   if (ui == nullptr) return false;

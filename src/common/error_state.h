@@ -43,7 +43,6 @@ void setFailCleanup(bool (*cleanup)());
 [[noreturn]] void fileReadFailed(const char* name);
 [[noreturn]] void fileWriteFailed(const char* name);
 [[noreturn]] void fileSeekFailed(const char* name);
-bool retryRead(const char* name);
 bool retryWrite(const char* name);
 void reportOpenFailure(const char* name);
 void reportCreateFailure(const char* name);

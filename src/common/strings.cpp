@@ -72,6 +72,16 @@ void copyBounded(char* destination, const char* source, int n) {
   }
 }
 
+void copyTextMax(char* destination, const char* source, int capacity) {
+  copyBounded(destination, source, capacity - 1);
+  destination[capacity - 1] = 0;
+}
+
+void copyTextMax(WideChar* destination, const WideChar* source, int capacity) {
+  wideCopyMax(destination, source, capacity - 1);
+  destination[capacity - 1] = 0;
+}
+
 int compareNoCase(const char* a, const char* b) { return os::compareNoCase(a, -1, b, -1); }
 
 int compareNoCaseN(const char* a, const char* b, int n) {

@@ -24,6 +24,10 @@ int equalBytes(const void* a, const void* b, int n);
 // Copies until the NUL has been copied or n characters were copied. Neither
 // pads nor terminates when it stops at n.
 void copyBounded(char* destination, const char* source, int n);
+// Copies at most `capacity` - 1 characters and always terminates: a longer
+// source is cut. `capacity` counts the terminator and is at least 1.
+void copyTextMax(char* destination, const char* source, int capacity);
+void copyTextMax(WideChar* destination, const WideChar* source, int capacity);
 // Case-insensitive comparison in the user's locale: negative, 0 or positive.
 int compareNoCase(const char* a, const char* b);
 int compareNoCaseN(const char* a, const char* b, int n);

@@ -31,15 +31,15 @@ bool TextList::next(const char** text, const WideChar** twin) {
   return true;
 }
 
-bool TextList::next(char* text, WideChar* twin, int limit) {
+bool TextList::next(char* text, WideChar* twin, int capacity) {
   if (text == nullptr) return false;
   const char* foundText;
   const WideChar* foundTwin;
   if (!next(&foundText, &foundTwin)) return false;
-  copyBounded(text, foundText, limit);
+  copyTextMax(text, foundText, capacity);
   if (twin != nullptr) {
     static const WideChar kEmpty[1] = {0};
-    wideCopyMax(twin, foundTwin != nullptr ? foundTwin : kEmpty, limit);
+    copyTextMax(twin, foundTwin != nullptr ? foundTwin : kEmpty, capacity);
   }
   return true;
 }

@@ -16,9 +16,9 @@ class TextList {
   void rewind() { readPos_ = wideReadPos_ = wideOwnerPos_ = 0; }
   // The next text and its twin (null when it has none); false at the end.
   bool next(const char** text, const WideChar** twin);
-  // Copies the next text (at most `limit` characters, unterminated when cut)
-  // and its twin (empty when none) into the caller's buffers.
-  bool next(char* text, WideChar* twin, int limit);
+  // Copies the next text and its twin (empty when none) into the caller's
+  // buffers of `capacity` characters each, cut to fit and terminated.
+  bool next(char* text, WideChar* twin, int capacity);
   void reset();
   int count() const { return count_; }
 

@@ -18,11 +18,6 @@ const int kTemporaryNumberLimit = 10000;
 const int kReplacementTries = 8;
 const int kRandomNameBytes = 6;
 
-void copyPathText(char* destination, const char* source) {
-  copyBounded(destination, source, kPathCapacity - 1);
-  destination[kPathCapacity - 1] = 0;
-}
-
 // Replaces the last component of `path` (kPathCapacity) by `component`.
 void replaceName(char* path, const char* component) {
   char* name = nameOf(path);
@@ -54,7 +49,7 @@ void applyRename(char* name, const char* typed) {
   char safe[kPathCapacity];
   safePath(typed, safe);
   if (nameOf(safe) == safe) replaceName(name, safe);
-  else copyPathText(name, safe);
+  else copyTextMax(name, safe, kPathCapacity);
 }
 
 // "~vok", twelve hex digits from the system's random source and ".tmp":
@@ -129,7 +124,7 @@ bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint6
       if (freeShortName(name, wideName)) continue;
     }
     char answerName[kPathCapacity];
-    copyPathText(answerName, name);
+    copyTextMax(answerName, name, kPathCapacity);
     const int answer = askAboutExisting(answerName, size, dosTime);
     if (answer == kReplaceYes) {
       replaceExisting = true;
@@ -172,7 +167,7 @@ bool freeShortName(const char* name, const WideChar* wideName) {
   char temporary[kPathCapacity];
   bool haveTemporary = false;
   for (int number = 0; number < kTemporaryNumberLimit; number += kTemporaryNumberStep) {
-    copyPathText(temporary, name);
+    copyTextMax(temporary, name, kPathCapacity);
     char component[32];
     formatText(component, "rtmp%d", number);
     replaceName(temporary, component);

@@ -18,8 +18,6 @@
 
 namespace {
 
-// The command letter of a run that only decodes and checks every file.
-const char kCommandTest = 'T';
 // Unpack versions of the 2.9 method; stored entries are accepted whatever
 // their version.
 const int kVersion29 = 29;
@@ -29,11 +27,6 @@ const int kVersion36 = 36;
 // data lies in this volume.
 const uint64_t kPresizeRatio = 2048;
 const uint64_t kPresizeLargeFile = 100000000;
-
-void copyName(char* destination, const char* source) {
-  copyBounded(destination, source, kPathCapacity - 1);
-  destination[kPathCapacity - 1] = 0;
-}
 
 bool isSupportedMethod(const FileBlock& block) {
   return block.unpackVersion == kVersion29 || block.unpackVersion == kVersion36 || block.method == kMethodStored;
@@ -53,12 +46,13 @@ void chooseNames(const FileBlock& block, char* name8, WideChar* nameW) {
       nameW[0] = 0;
     } else {
       char converted[kPathCapacity];
-      if (wideToAnsi(nameW, converted, kPathCapacity) && isUsableName(converted)) copyName(name8, converted);
+      if (wideToAnsi(nameW, converted, kPathCapacity) && isUsableName(converted))
+        copyTextMax(name8, converted, kPathCapacity);
     }
   }
   char safe[kPathCapacity];
   safePath(name8, safe);
-  copyName(name8, safe);
+  copyTextMax(name8, safe, kPathCapacity);
 }
 
 }  // namespace
@@ -73,7 +67,7 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
   toAnsi(block.fileName, block.fileName);
   char name8[kPathCapacity];
   WideChar nameW[kPathCapacity];
-  copyName(name8, block.fileName);
+  copyTextMax(name8, block.fileName, kPathCapacity);
 
   bool matched = false;
   bool exact = false;
@@ -116,10 +110,9 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
       password[kPasswordCapacity - 1] = 0;
     }
 
-    copyName(destName, name8);
+    copyTextMax(destName, name8, kPathCapacity);
     if (useWide) {
-      wideCopyMax(destNameW, nameW, kPathCapacity - 1);
-      destNameW[kPathCapacity - 1] = 0;
+      copyTextMax(destNameW, nameW, kPathCapacity);
     } else {
       destNameW[0] = 0;
     }
@@ -133,16 +126,15 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
 
     DiskFile output;
     bool replacing = false;
-    const bool testCommand = commandLetter == kCommandTest;
     if (reader.isDirectory()) {
-      if (extract && !skipSolid && !testCommand) extractFolder(reader);
-      previousTested = extract && !skipSolid && testCommand;
+      if (extract && !skipSolid && !testRun) extractFolder(reader);
+      previousTested = extract && !skipSolid && testRun;
       // A folder has no data; step over whatever its header claims rather
       // than reading it as the next header.
       reader.skipBlock();
       return true;
     }
-    if (extract && testCommand) testOnly = true;
+    if (extract && testRun) testOnly = true;
     else if (extract) extract = createOutput(reader, output, &replacing);
     if (!extract && reader.solid) skipSolid = testOnly = extract = true;
 

@@ -8,6 +8,13 @@
 #include "common/strings.h"
 #include "extract/sub_blocks.h"
 
+namespace {
+
+// The command letter of a run that only decodes and checks every file.
+const char kCommandTest = 'T';
+
+}  // namespace
+
 Extractor::Extractor()
     : extractedCount(0),
       matchedCount(0),
@@ -15,6 +22,7 @@ Extractor::Extractor()
       previousExtracted(false),
       previousTested(false),
       signatureSeen(false),
+      testRun(false),
       decoder(nullptr) {
   archiveName[0] = 0;
   archiveNameW[0] = 0;
@@ -31,18 +39,16 @@ Extractor::~Extractor() {
 
 bool Extractor::switchToNextVolume() {
   if (archive == nullptr) return false;
-  return ::switchToNextVolume(*archive, this, commandLetter);
+  return ::switchToNextVolume(*archive, this);
 }
 
 void Extractor::run(ExtractOptions& options) {
-  commandLetter = options.command;
+  testRun = options.command == kCommandTest;
   // Every name below comes from the archive; links already in the
   // destination are entries to replace, never ways out of it.
   os::followLinksUnderCurrentFolder(false);
   options.archiveNames.rewind();
-  while (options.archiveNames.next(archiveName, archiveNameW, kPathCapacity - 1)) {
-    archiveName[kPathCapacity - 1] = 0;
-    archiveNameW[kPathCapacity - 1] = 0;
+  while (options.archiveNames.next(archiveName, archiveNameW, kPathCapacity)) {
     // A password typed for one archive's headers does not carry over to the
     // next archive.
     char savedPassword[kPasswordCapacity];
@@ -90,7 +96,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int
   if (headerSize <= 0) {
     // The volume ended while the last file continues in the next one.
     if (!continueToNextVolume) return false;
-    if (!::switchToNextVolume(reader, nullptr, commandLetter)) {
+    if (!::switchToNextVolume(reader, nullptr)) {
       errorState().setCode(kExitWarning);
       return false;
     }
@@ -112,7 +118,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int
       return true;
     case kBlockEnd:
       if ((reader.endBlock.flags & kEndNextVolume) == 0) return false;
-      if (!::switchToNextVolume(reader, nullptr, commandLetter)) {
+      if (!::switchToNextVolume(reader, nullptr)) {
         errorState().setCode(kExitWarning);
         return false;
       }

@@ -79,5 +79,7 @@ class Extractor : public UnpackIO {
   void destroyDecoder();
   void decodeFile(int version, bool solid, uint64_t size);
 
+  // The run only decodes and checks every file.
+  bool testRun;
   LzDecoder* decoder;
 };

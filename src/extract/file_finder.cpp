@@ -37,8 +37,7 @@ void describe(const SearchMasks& masks, const os::FindData& data, FoundFile* fou
     folderOf(masks.mask, folder);
     joinName(found->name, folder, data.name);
     if (!os::ansiToWide(found->name, found->nameW, kPathCapacity)) found->nameW[0] = 0;
-    copyBounded(found->shortName, data.shortName, sizeof(found->shortName) - 1);
-    found->shortName[sizeof(found->shortName) - 1] = 0;
+    copyTextMax(found->shortName, data.shortName, sizeof(found->shortName));
   }
   found->size = data.size;
   found->attributes = data.attributes;
@@ -139,11 +138,9 @@ void FileFinder::closeSearch() {
 
 void FileFinder::setMask(const char* mask, const WideChar* maskW) {
   closeSearch();
-  copyBounded(mask_, mask != nullptr ? mask : "", kPathCapacity - 1);
-  mask_[kPathCapacity - 1] = 0;
+  copyTextMax(mask_, mask != nullptr ? mask : "", kPathCapacity);
   if (maskW != nullptr && maskW[0] != 0) {
-    wideCopyMax(maskW_, maskW, kPathCapacity - 1);
-    maskW_[kPathCapacity - 1] = 0;
+    copyTextMax(maskW_, maskW, kPathCapacity);
   } else if (!os::ansiToWide(mask_, maskW_, kPathCapacity)) {
     maskW_[0] = 0;
   }

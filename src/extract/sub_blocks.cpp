@@ -74,8 +74,7 @@ void restoreStream(ArchiveReader& reader, const char* name, const WideChar* name
   {
     WideChar host[kPathCapacity];
     if (hasWide(nameW)) {
-      wideCopyMax(host, nameW, kPathCapacity - 1);
-      host[kPathCapacity - 1] = 0;
+      copyTextMax(host, nameW, kPathCapacity);
     } else if (!ansiToWide(name, host, kPathCapacity)) {
       return;
     }
@@ -86,8 +85,7 @@ void restoreStream(ArchiveReader& reader, const char* name, const WideChar* name
       path[2] = 0;
     }
     const int prefix = wideLength(path);
-    wideCopyMax(path + prefix, host, kPathCapacity - 1 - prefix);
-    path[kPathCapacity - 1] = 0;
+    copyTextMax(path + prefix, host, kPathCapacity - prefix);
     hostLength = wideLength(path);
   }
 

@@ -190,8 +190,7 @@ void MessageTable::translate(const char* text, char* out, int capacity, const ch
     }
   }
   if (out != text) {
-    copyBounded(out, text, capacity - 1);
-    out[capacity - 1] = 0;
+    copyTextMax(out, text, capacity);
   }
 }
 

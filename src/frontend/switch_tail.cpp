@@ -33,8 +33,7 @@ bool parseSwitchTail(const char* commandLine, char* switchTail) {
   }
   const char* start = findAnyText(nameEnd, " /");
   if (start == nullptr) return false;
-  copyBounded(switchTail, start, kPathCapacity - 1);
-  switchTail[kPathCapacity - 1] = 0;
+  copyTextMax(switchTail, start, kPathCapacity);
 
   const char* rest = switchTail;
   while (*rest == ' ') rest++;

@@ -32,7 +32,6 @@ void UnpackIO::reset() {
   memoryCapacity = 0;
   continueToNextVolume = false;
   volumeSwitchFailed = false;
-  commandLetter = 0;
   progressEnabled = true;
   progressTotal = 0;
   decryptVersion = 0;

@@ -54,7 +54,6 @@ class UnpackIO {
   size_t memoryCapacity;
   bool continueToNextVolume;
   bool volumeSwitchFailed;
-  char commandLetter;
   bool progressEnabled;
   uint64_t progressTotal;
   int decryptVersion;

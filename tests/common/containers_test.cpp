@@ -101,8 +101,8 @@ TEST(TextList, CopyingFormBoundsTheTextAndGivesAnEmptyTwin) {
   char text[16];
   WideChar twin[16];
   std::memset(text, '#', sizeof(text));
-  ASSERT_TRUE(list.next(text, twin, 3));
-  EXPECT_EQ(std::string(text, 4), "abc#");  // cut without a terminator
+  ASSERT_TRUE(list.next(text, twin, 4));
+  EXPECT_EQ(std::string(text, 5), std::string("abc\0#", 5));  // cut and terminated
   EXPECT_EQ(twin[0], 0);
   ASSERT_TRUE(list.next(text, twin, 16));
   EXPECT_STREQ(text, "xy");
@@ -133,6 +133,31 @@ TEST(Strings, CopyBoundedNeitherPadsNorTerminatesWhenCut) {
   std::memset(out, '#', sizeof(out));
   copyBounded(out, "ab", 5);
   EXPECT_EQ(std::string(out, 4), std::string("ab\0#", 4));
+}
+
+TEST(Strings, CopyTextMaxCutsToTheCapacityAndTerminates) {
+  struct Case {
+    const char* source;
+    int capacity;
+    const char* expected;  // the buffer's first five characters
+  };
+  const Case cases[] = {
+      {"abcdef", 4, "abc\0#"},  // cut: capacity - 1 characters and the terminator
+      {"abc", 4, "abc\0#"},     // fits exactly
+      {"ab", 6, "ab\0##"},      // shorter: no padding after the terminator
+      {"abc", 1, "\0####"},     // room for the terminator only
+  };
+  for (const Case& c : cases) {
+    char out[8];
+    std::memset(out, '#', sizeof(out));
+    copyTextMax(out, c.source, c.capacity);
+    EXPECT_EQ(std::string(out, 5), std::string(c.expected, 5)) << c.source << " in " << c.capacity;
+
+    WideChar outW[8];
+    std::fill(outW, outW + 8, '#');
+    copyTextMax(outW, wide(c.source).data(), c.capacity);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(outW[i], static_cast<uint8_t>(c.expected[i])) << c.source << " at " << i;
+  }
 }
 
 TEST(Strings, ParseDecimalReadsLeadingDigitsOnly) {
