@@ -55,8 +55,15 @@ bench:
 
 # Installs the stripped tool, the stubs where `vok sfx` finds them and the
 # manual page vok(1) under PREFIX (DESTDIR in front, for packaging).
+# Builds only what it ships, not the tests.
 PREFIX ?= /usr/local
-install: native win64 win32
+install:
+	@cmake -S . -B $(BUILD)/native $(CMAKE_GEN) >/dev/null
+	@cmake --build $(BUILD)/native -j $(JOBS) --target vok vok_manpage
+	@cmake -S . -B $(BUILD)/win64 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+	@cmake --build $(BUILD)/win64 -j $(JOBS) --target vok-sfx vok-sfx-admin
+	@cmake -S . -B $(BUILD)/win32 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	@cmake --build $(BUILD)/win32 -j $(JOBS) --target vok-sfx vok-sfx-admin
 	@sh scripts/install.sh $(BUILD) "$(DESTDIR)$(PREFIX)"
 
 clean:
