@@ -3,30 +3,31 @@
 #include <stdexcept>
 
 #include "pack/vm_bit_writer.h"
+#include "unpack/filter_record_format.h"
 
 EncodedFilterRecord encodeFilterRecord(const FilterRecordSpec& spec) {
   VmBitWriter out;
   uint8_t flags = 0;
   if (spec.resetAll) {
-    flags |= 0x80;
+    flags |= kRecordNumberGiven;
     out.putNumber(0);
   } else if (spec.number >= 0) {
-    flags |= 0x80;
+    flags |= kRecordNumberGiven;
     out.putNumber(static_cast<uint32_t>(spec.number) + 1);
   }
   if (spec.startMinus258) {
-    if (spec.blockStart < 258) throw std::invalid_argument("start below 258");
-    flags |= 0x40;
-    out.putNumber(spec.blockStart - 258);
+    if (spec.blockStart < kRecordStartBias) throw std::invalid_argument("start below 258");
+    flags |= kRecordStartPlus258;
+    out.putNumber(spec.blockStart - kRecordStartBias);
   } else {
     out.putNumber(spec.blockStart);
   }
   if (spec.giveLength) {
-    flags |= 0x20;
+    flags |= kRecordLengthGiven;
     out.putNumber(spec.blockLength);
   }
   if (spec.registerMask != 0) {
-    flags |= 0x10;
+    flags |= kRecordRegistersGiven;
     out.putBits(spec.registerMask & 0x7F, 7);
     for (int i = 0; i < 7; i++)
       if (spec.registerMask & (1 << i)) out.putNumber(spec.registers[i]);
@@ -36,7 +37,7 @@ EncodedFilterRecord encodeFilterRecord(const FilterRecordSpec& spec) {
     for (uint8_t byte : spec.code) out.putByte(byte);
   }
   if (spec.giveUserData) {
-    flags |= 0x08;
+    flags |= kRecordUserData;
     out.putNumber(static_cast<uint32_t>(spec.userData.size()));
     for (uint8_t byte : spec.userData) out.putByte(byte);
   }
@@ -51,14 +52,14 @@ std::vector<uint8_t> frameFilterRecord(const EncodedFilterRecord& record) {
   size_t length = record.bytes.size();
   if (length == 0 || length > 0xFFFF) throw std::invalid_argument("record length out of range");
   std::vector<uint8_t> framed;
-  uint8_t flags = record.flags & 0xF8;
-  if (length <= 6) {
+  uint8_t flags = record.flags & ~kRecordLengthCodeMask;
+  if (length < kRecordByteLengthBase) {
     framed.push_back(static_cast<uint8_t>(flags | (length - 1)));
-  } else if (length - 7 <= 0xFF) {
-    framed.push_back(static_cast<uint8_t>(flags | 6));
-    framed.push_back(static_cast<uint8_t>(length - 7));
+  } else if (length - kRecordByteLengthBase <= 0xFF) {
+    framed.push_back(static_cast<uint8_t>(flags | kRecordLengthInByte));
+    framed.push_back(static_cast<uint8_t>(length - kRecordByteLengthBase));
   } else {
-    framed.push_back(static_cast<uint8_t>(flags | 7));
+    framed.push_back(static_cast<uint8_t>(flags | kRecordLengthInWord));
     framed.push_back(static_cast<uint8_t>(length >> 8));
     framed.push_back(static_cast<uint8_t>(length));
   }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "pack/table_set_items.h"
+#include "unpack/filter_record_format.h"
 
 namespace {
 
@@ -100,7 +101,10 @@ void LzSymbolStats::add(const LzToken& token, uint8_t literalByte) {
 
 void LzSymbolStats::addFilterRecord(size_t recordBytes) {
   counts[kSymbolFilter]++;
-  extraBits += 8 + (recordBytes > 6 ? (recordBytes > 262 ? 16 : 8) : 0) + 8 * recordBytes;
+  // The flags byte, the length bytes its length code calls for, the record.
+  size_t lengthBits = 0;
+  if (recordBytes >= kRecordByteLengthBase) lengthBits = recordBytes - kRecordByteLengthBase > 0xFF ? 16 : 8;
+  extraBits += 8 + lengthBits + 8 * recordBytes;
 }
 
 void LzSymbolStats::merge(const LzSymbolStats& other) {

@@ -4,6 +4,7 @@
 
 #include "pack/lz_token.h"
 #include "pack/table_set_items.h"
+#include "unpack/filter_record_format.h"
 
 namespace {
 
@@ -225,14 +226,14 @@ void LzEncoder::pushDistance(uint32_t distance) {
 void LzEncoder::filterRecord(uint8_t flags, const std::vector<uint8_t>& record) {
   writeSymbol(kMain, kSymbolFilter);
   size_t size = record.size();
-  uint8_t lengthCode;
-  if (size >= 1 && size <= 6) lengthCode = uint8_t(size - 1);
-  else if (size >= 7 && size <= 262) lengthCode = 6;
-  else lengthCode = 7;
+  uint32_t lengthCode;
+  if (size >= 1 && size < kRecordByteLengthBase) lengthCode = uint32_t(size - 1);
+  else if (size >= kRecordByteLengthBase && size - kRecordByteLengthBase <= 0xFF) lengthCode = kRecordLengthInByte;
+  else lengthCode = kRecordLengthInWord;
   require(size < 0x10000, "filter records are shorter than 64 KB");
-  writeBits((flags & ~7u) | lengthCode, 8);
-  if (lengthCode == 6) writeBits(uint32_t(size - 7), 8);
-  if (lengthCode == 7) writeBits(uint32_t(size), 16);
+  writeBits((flags & ~uint32_t(kRecordLengthCodeMask)) | lengthCode, 8);
+  if (lengthCode == kRecordLengthInByte) writeBits(uint32_t(size - kRecordByteLengthBase), 8);
+  if (lengthCode == kRecordLengthInWord) writeBits(uint32_t(size), 16);
   for (uint8_t b : record) writeBits(b, 8);
 }
 

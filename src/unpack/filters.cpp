@@ -3,15 +3,10 @@
 #include "common/error_state.h"
 #include "common/memory.h"
 #include "common/resource_limits.h"
+#include "unpack/filter_record_format.h"
 #include "unpack/vm_code_reader.h"
 
 namespace {
-
-const uint8_t kRecordNumberGiven = 0x80;
-const uint8_t kRecordStartPlus258 = 0x40;
-const uint8_t kRecordLengthGiven = 0x20;
-const uint8_t kRecordRegistersGiven = 0x10;
-const uint8_t kRecordUserData = 0x08;
 
 // Code and user data of one record stay below 64 KB.
 const uint32_t kRecordFieldLimit = 0x10000;
@@ -128,7 +123,7 @@ bool FilterState::addFilter(FilterVm* vm, uint8_t flags, const uint8_t* bytes, i
   entry->execCount = filter->execCount;
 
   uint32_t start = readNumber(&reader);
-  if (flags & kRecordStartPlus258) start += 258;
+  if (flags & kRecordStartPlus258) start += kRecordStartBias;
   entry->regionStart = (unpPos + start) & kFilterWindowMask;
   entry->regionLength = (flags & kRecordLengthGiven) ? readNumber(&reader) : oldBlockLengths[number];
   entry->nextWindow = flushedPos != unpPos && start >= ((flushedPos - unpPos) & kFilterWindowMask);

@@ -2,6 +2,7 @@
 // the flush runs before writing them.
 #include "common/error_state.h"
 #include "common/memory.h"
+#include "unpack/filter_record_format.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
@@ -12,9 +13,10 @@ const int kMaxRecordBytes = 32768;
 
 bool LzDecoder::readFilterFromBits() {
   uint32_t flags = input.readBits(8);
-  uint32_t length = (flags & 7) + 1;
-  if (length == 7) length = input.readBits(8) + 7;
-  else if (length == 8) length = input.readBits(16);
+  // Codes 0..5 are the length less one; 6 and 7 call for length bytes.
+  uint32_t length = (flags & kRecordLengthCodeMask) + 1;
+  if (length == kRecordLengthInByte + 1) length = input.readBits(8) + kRecordByteLengthBase;
+  else if (length == kRecordLengthInWord + 1) length = input.readBits(16);
   if (filterRecord == nullptr) {
     filterRecord = static_cast<uint8_t*>(allocate(kMaxRecordBytes));
     if (filterRecord == nullptr) outOfMemory();
@@ -30,12 +32,12 @@ bool LzDecoder::readFilterFromBits() {
 bool LzDecoder::readFilterFromPpm() {
   int flags = nextPpmSymbol();
   if (flags < 0) return false;
-  int length = (flags & 7) + 1;
-  if (length == 7) {
+  int length = (flags & kRecordLengthCodeMask) + 1;
+  if (length == int(kRecordLengthInByte) + 1) {
     int next = nextPpmSymbol();
     if (next < 0) return false;
-    length = next + 7;
-  } else if (length == 8) {
+    length = next + int(kRecordByteLengthBase);
+  } else if (length == int(kRecordLengthInWord) + 1) {
     int high = nextPpmSymbol();
     if (high < 0) return false;
     int low = nextPpmSymbol();
