@@ -1,5 +1,6 @@
 // vok a and vok sfx: store files and folders in a new archive, or in a new
 // installer (the stub followed by the archive, the script as its comment).
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/blocks.h"
@@ -22,6 +24,7 @@
 #include "cli/file_extras.h"
 #include "cli/file_tree.h"
 #include "cli/pack_options.h"
+#include "cli/pack_workers.h"
 #include "cli/progress_bar.h"
 #include "cli/utf8_paths.h"
 #include "common/error_state.h"
@@ -197,6 +200,10 @@ class Packer {
  private:
   int prepare(SinkSettings& settings, std::vector<uint8_t>& comment);
   int addItem(const SourceItem& item);
+  bool packed(const SourceItem& item) const {
+    return !item.directory && item.size > 0 && options_.compression.level > 0;
+  }
+  bool packedWhole(const SourceItem& item) const { return packed(item) && item.size <= kLargestWholeFile; }
   int addStreamed(const SourceItem& item, FileEntry& entry);
   int addPacked(const SourceItem& item, FileEntry& entry);
   int addInPieces(const SourceItem& item, FileEntry& entry);
@@ -219,6 +226,8 @@ class Packer {
   SaltBytes dataSalt_ = {};
   Compressor compressor_;
   std::unique_ptr<ArchiveSink> sink_;
+  // Whole files of a non-solid archive are packed ahead on these threads.
+  std::unique_ptr<PackWorkers> workers_;
   std::unique_ptr<ProgressBar> progress_;
   uint64_t filesDone_ = 0, bytesDone_ = 0;
   uint64_t files_ = 0, folders_ = 0;
@@ -340,19 +349,16 @@ int Packer::addStreamed(const SourceItem& item, FileEntry& entry) {
 }
 
 int Packer::addPacked(const SourceItem& item, FileEntry& entry) {
-  std::vector<uint8_t> data;
-  if (!readWholeFile(item.diskPath, data)) {
+  const WholeFileResult result =
+      workers_ ? workers_->takeNext() : readAndPack(compressor_, item.diskPath, item.archivePath, item.size);
+  if (result.error >= 0) {
     progress_->finish();
-    complain("cannot read %s", item.diskPath.c_str());
-    return kExitOpenError;
+    complain("%s", result.message.c_str());
+    return result.error;
   }
-  if (data.size() != item.size) {
-    progress_->finish();
-    complain("%s changed while it was being stored", item.diskPath.c_str());
-    return kExitOpenError;
-  }
-  const uint32_t crc = crc32Of(data.data(), data.size());
-  const PackedFile packed = compressor_.packFile(item.archivePath, data);
+  const std::vector<uint8_t>& data = result.data;
+  const uint32_t crc = result.crc;
+  const PackedFile& packed = result.packed;
   const uint8_t* area = packed.data.data();
   size_t areaSize = packed.data.size();
   entry.method = packed.method;
@@ -482,11 +488,9 @@ int Packer::addItem(const SourceItem& item) {
     files_++;
     // Empty files carry no data; they are stored and leave a solid stream
     // alone.
-    const CompressionSettings& compression = options_.compression;
-    const bool pack = item.size > 0 && compression.level > 0;
     const uint64_t before = bytesDone_;
-    if (!pack) result = addStreamed(item, entry);
-    else if (item.size <= kLargestWholeFile) result = addPacked(item, entry);
+    if (!packed(item)) result = addStreamed(item, entry);
+    else if (packedWhole(item)) result = addPacked(item, entry);
     else result = addInPieces(item, entry);
     bytesDone_ = before + item.size;
   }
@@ -561,7 +565,18 @@ int Packer::run() {
   // A file size limit then shows as a write error, which cleans up.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  const int threads = options_.threads > 0 ? options_.threads
+                                           : std::max(1, int(std::thread::hardware_concurrency()));
+  if (threads > 1 && !options_.compression.solid && options_.compression.level > 0)
+    workers_ = std::make_unique<PackWorkers>(options_.compression, threads);
+  // Files queued ahead of the one being written: enough to keep every
+  // worker busy while the writer waits for the oldest.
+  const size_t lookAhead = size_t(threads) * 2;
+  size_t nextQueued = 0;
   for (const SourceItem& item : items) {
+    for (; workers_ && nextQueued < items.size() && workers_->queued() < lookAhead; nextQueued++)
+      if (packedWhole(items[nextQueued])) workers_->submit(items[nextQueued].diskPath, items[nextQueued].archivePath,
+                                                           items[nextQueued].size);
     result = addItem(item);
     if (breakRequested) result = kExitUserBreak;
     if (result >= 0) break;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/error_state.h"
 
@@ -14,6 +15,8 @@ const char* kAddHelp =
     "  -m0 .. -m5, --level N  0 stores, 1 packs fastest, 5 smallest (default 3)\n"
     "      --method M         lz, ppmd or auto (default: auto picks per group of files)\n"
     "  -s, --solid            one packed stream for all files: smaller, but whole to extract\n"
+    "  -T, --threads N        pack with N threads (default: one per processor); the\n"
+    "                         archive is the same whatever N\n"
     "      --filters F        auto, none, x86 or delta (default auto: x86 for programs,\n"
     "                         delta where it pays)\n"
     "  -pPASS, --password=PASS  encrypt the files' data with the password PASS\n"
@@ -47,6 +50,8 @@ const char* kSfxHelp =
     "  -m0 .. -m5, --level N  0 stores, 1 packs fastest, 5 smallest (default 3)\n"
     "      --method M         lz, ppmd or auto (default: auto picks per group of files)\n"
     "  -s, --solid            one packed stream for all files\n"
+    "  -T, --threads N        pack with N threads (default: one per processor); the\n"
+    "                         archive is the same whatever N\n"
     "      --filters F        auto, none, x86 or delta (default auto: x86 for programs,\n"
     "                         delta where it pays)\n"
     "  -pPASS, --password=PASS  encrypt the files' data with the password PASS\n"
@@ -195,6 +200,17 @@ int parsePackOptions(const Arguments& arguments, bool sfx, PackOptions& options)
         complain("--filters %s: the filters are auto, none, x86 or delta", value.c_str());
         return kExitFatal;
       }
+    } else if ((taken = valued("-T", "--threads", true, value)) != 0) {
+      if (taken < 0) return kExitFatal;
+      char* end = nullptr;
+      const unsigned long threads = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != 0 || threads == 0 ||
+          threads > kMostThreads) {
+        complain("%s %s: the thread count is 1 to %d", startsWith(argument, "--") ? "--threads" : "-T",
+                 value.c_str(), kMostThreads);
+        return kExitFatal;
+      }
+      options.threads = int(threads);
     } else if ((taken = valued("-v", "--volume-size", true, value)) != 0) {
       if (taken < 0) return kExitFatal;
       if (!parseSize(value, options.volumeSize)) {

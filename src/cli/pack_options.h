@@ -35,7 +35,11 @@ struct PackOptions {
   bool acl = false;            // Windows: security descriptors
   bool streams = false;        // Windows: alternate streams
   bool quiet = false;
+  int threads = 0;             // 0: one per processor
 };
+
+// More threads than this gain nothing and cost memory per thread.
+const int kMostThreads = 64;
 
 // Volume sizes below this cannot hold a file header and some data.
 const uint64_t kMinimumVolumeSize = 4096;

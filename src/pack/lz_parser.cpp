@@ -8,6 +8,11 @@ const uint32_t kInfinite = 0xFFFFFFFF;
 // Bits a literal is taken to cost when gains are weighed.
 const int32_t kLiteralBits = 8;
 const int kMaxMatchesPerPosition = 64;
+// A copy at least this long (runs of one byte, padding, a file seen twice)
+// enters only its last positions into the hash chains: entering each of its
+// bytes costs more than the search it saves, on long runs most of the time.
+const uint32_t kLongCopy = 128;
+const uint32_t kLongCopyTail = 8;
 
 LzToken literalToken() { return {1, 0, kTokenLiteral, 0}; }
 
@@ -99,6 +104,7 @@ void LzParser::parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, L
       }
       segment.tokens.push_back(current.token);
       pos += current.token.length;
+      if (current.token.length >= kLongCopy) inserted = std::max(inserted, pos - kLongCopyTail);
     }
     segment.end = pos;
     prices = LzPrices(fitTables(segment.stats));

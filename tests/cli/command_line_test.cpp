@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"BadSize", "a -v 10q out.vok in", 2, "'10q' is not a size"},
         BadLine{"ZeroSize", "a --volume-size=0 out.vok in", 2, "'0' is not a size"},
         BadLine{"TinyVolume", "a -v 100 out.vok in", 2, "at least 4096 bytes"},
+        BadLine{"NoThreads", "a -T0 out.vok in", 2, "the thread count is 1 to 64"},
+        BadLine{"ThreadsNotANumber", "a --threads two out.vok in", 2, "--threads two: the thread count"},
+        BadLine{"NegativeThreads", "a --threads=-2 out.vok in", 2, "the thread count is 1 to 64"},
+        BadLine{"TooManyThreads", "a -T 65 out.vok in", 2, "the thread count is 1 to 64"},
         BadLine{"OldNamesWithoutVolumes", "a --old-volume-names out.vok in", 2, "give a volume size"},
         BadLine{"SolidStored", "a -s -m0 out.vok in", 2, "cannot be made with -m0"},
         BadLine{"EmptyPassword", "a --password= out.vok in", 2, "the password is empty"},
@@ -147,7 +151,7 @@ TEST(PackHelp, EachCommandDescribesItsOptions) {
   const RunResult add = runVok(work, work.path(""), "a --help");
   EXPECT_EQ(add.code, 0);
   for (const char* option : {"-m0 .. -m5", "--method", "--solid", "--filters", "--password", "--encrypt-headers",
-                             "--volume-size", "--old-volume-names", "--comment", "--exclude", "--quiet"})
+                             "--volume-size", "--old-volume-names", "--comment", "--exclude", "--quiet", "--threads"})
     EXPECT_NE(add.out.find(option), std::string::npos) << option;
   const RunResult sfx = runVok(work, work.path(""), "sfx -h");
   EXPECT_EQ(sfx.code, 0);

@@ -86,6 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"Excluding", "--exclude '*.none'", "", "out.vok"}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
+// The work is cut the same way whatever the number of threads: each thread
+// count writes the same archive, byte for byte.
+TEST(PackThreads, EveryThreadCountWritesTheSameArchive) {
+  TempFolder work;
+  makeSampleTree(work.path("app"));
+  for (int i = 0; i < 12; i++) writeFile(work.path("app/many/f" + std::to_string(i) + ".txt"), textLike(3000 * i, 30 + i));
+  for (const char* options : {"-m1", "-m3", "-m5 --method lz", "-m4", "-s -m3"}) {
+    std::string first;
+    for (const char* threads : {"-T1", "-T2", "--threads 3", "--threads=7"}) {
+      const RunResult made =
+          runVok(work, work.path(""), std::string("a -q ") + options + " " + threads + " out.vok app");
+      ASSERT_EQ(made.code, 0) << options << " " << threads << made.err;
+      const std::string archive = readText(work.path("out.vok"));
+      if (first.empty()) first = archive;
+      EXPECT_TRUE(archive == first) << options << " " << threads;
+      fs::remove(work.path("out.vok"));
+    }
+  }
+}
+
 // Without a terminal there is no progress bar: one summary line, nothing
 // on standard error.
 TEST(PackOutput, WithoutATerminalOnlyTheSummaryIsPrinted) {
