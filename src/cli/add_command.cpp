@@ -190,10 +190,23 @@ std::vector<SourceItem> solidOrdered(const std::vector<SourceItem>& items) {
   return ordered;
 }
 
+int threadCount(const PackOptions& options) {
+  return options.threads > 0 ? options.threads : std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// The compressor of the main thread, which packs solid archives and files
+// in pieces: with more than one thread it finds matches on a second one.
+CompressionSettings mainSettings(const PackOptions& options, int threads) {
+  CompressionSettings settings = options.compression;
+  settings.secondThread = threads > 1;
+  return settings;
+}
+
 // One run of `vok a` or `vok sfx`.
 class Packer {
  public:
-  explicit Packer(const PackOptions& options) : options_(options), compressor_(options.compression) {}
+  explicit Packer(const PackOptions& options)
+      : options_(options), threads_(threadCount(options)), compressor_(mainSettings(options, threads_)) {}
 
   int run();
 
@@ -216,6 +229,7 @@ class Packer {
   void progressTick() { progress_->update(filesDone_, bytesDone_); }
 
   const PackOptions& options_;
+  const int threads_;
   // The data key and IV for the archive's salt, derived once for each of
   // the two hash variants (file versions below 36 and from 36 on).
   const uint8_t* keyFor(uint8_t unpackVersion, const uint8_t** iv);
@@ -565,8 +579,7 @@ int Packer::run() {
   // A file size limit then shows as a write error, which cleans up.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  const int threads = options_.threads > 0 ? options_.threads
-                                           : std::max(1, int(std::thread::hardware_concurrency()));
+  const int threads = threads_;
   if (threads > 1 && !options_.compression.solid && options_.compression.level > 0)
     workers_ = std::make_unique<PackWorkers>(options_.compression, threads);
   // Files queued ahead of the one being written: enough to keep every

@@ -85,6 +85,7 @@ Compressor::Compressor(const CompressionSettings& settings) : settings_(settings
     MatchFinderKind finder;
     LzParseSettings parse;
     levelSettings(settings_.level, finder, parse);
+    parse.findAhead = settings_.secondThread;
     stream_.reset(new PackStream(finder, parse));
   }
 }

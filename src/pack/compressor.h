@@ -42,6 +42,9 @@ struct CompressionSettings {
   // installer needs that much memory to unpack.
   int ppmdOrder = 0;
   int ppmdMemoryMB = 0;
+  // Level 5 finds matches on a second thread while it prices them; the
+  // packed bytes are the same either way.
+  bool secondThread = false;
 };
 
 // File header values of a packed file.

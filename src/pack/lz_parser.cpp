@@ -1,6 +1,7 @@
 #include "pack/lz_parser.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -116,30 +117,16 @@ void LzParser::parseLazy(uint32_t start, uint32_t end, LzDistanceState& state, L
 void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state, LzPrices& prices,
                             std::vector<LzSegment>& out) {
   const uint8_t* data = finder_->data();
-  LzMatch found[kLzMaxMatchLength + 8];  // lengths strictly grow
   uint32_t pos = start;
+  uint32_t chunkEnd = std::min(end, pos + settings_.segmentBytes);
+  if (pos < end) findMatches(pos, chunkEnd, end, chunk_);
   while (pos < end) {
-    uint32_t chunkEnd = std::min(end, pos + settings_.segmentBytes);
-    // The matches of every position, found once for all passes.
-    uint32_t n = chunkEnd - pos;
-    matchStart_.assign(n + 1, 0);
-    shortDist_.assign(n, 0);
-    matches_.clear();
-    uint32_t skipUntil = pos;
-    for (uint32_t p = pos; p < chunkEnd; p++) {
-      matchStart_[p - pos] = uint32_t(matches_.size());
-      if (p < skipUntil) {
-        finder_->skip(p, end, settings_.depth, settings_.niceLength);
-        continue;
-      }
-      shortDist_[p - pos] = uint16_t(finder_->shortDistance(p));
-      int count = finder_->findAll(p, end, settings_.depth, settings_.niceLength, found);
-      // The longest matches matter most when there are very many.
-      int first = std::max(0, count - kMaxMatchesPerPosition);
-      matches_.insert(matches_.end(), found + first, found + count);
-      if (count > 0 && found[count - 1].length >= settings_.niceLength) skipUntil = p + found[count - 1].length;
-    }
-    matchStart_[n] = uint32_t(matches_.size());
+    // The matches of the next chunk are found while this one is priced:
+    // pricing reads only the history, which stays as it is during a parse.
+    const uint32_t nextEnd = std::min(end, chunkEnd + settings_.segmentBytes);
+    std::thread finding;
+    if (chunkEnd < end && settings_.findAhead)
+      finding = std::thread([this, chunkEnd, nextEnd, end] { findMatches(chunkEnd, nextEnd, end, ahead_); });
 
     // Re-pricing with a pass's own tables does not always shrink the next
     // pass: the smallest pass is kept.
@@ -171,9 +158,38 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
     }
     for (const LzToken& token : segment.tokens) state.apply(token);
     segment.end = chunkEnd;
-    pos = chunkEnd;
     out.push_back(std::move(segment));
+    if (chunkEnd < end) {
+      if (finding.joinable()) finding.join();
+      else findMatches(chunkEnd, nextEnd, end, ahead_);
+      std::swap(chunk_, ahead_);
+    }
+    pos = chunkEnd;
+    chunkEnd = nextEnd;
   }
+}
+
+void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkMatches& out) {
+  LzMatch found[kLzMaxMatchLength + 8];  // lengths strictly grow
+  uint32_t n = chunkEnd - pos;
+  out.start.assign(n + 1, 0);
+  out.shortDist.assign(n, 0);
+  out.list.clear();
+  uint32_t skipUntil = pos;
+  for (uint32_t p = pos; p < chunkEnd; p++) {
+    out.start[p - pos] = uint32_t(out.list.size());
+    if (p < skipUntil) {
+      finder_->skip(p, end, settings_.depth, settings_.niceLength);
+      continue;
+    }
+    out.shortDist[p - pos] = uint16_t(finder_->shortDistance(p));
+    int count = finder_->findAll(p, end, settings_.depth, settings_.niceLength, found);
+    // The longest matches matter most when there are very many.
+    int first = std::max(0, count - kMaxMatchesPerPosition);
+    out.list.insert(out.list.end(), found + first, found + count);
+    if (count > 0 && found[count - 1].length >= settings_.niceLength) skipUntil = p + found[count - 1].length;
+  }
+  out.start[n] = uint32_t(out.list.size());
 }
 
 void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState& initial, const LzPrices& prices,
@@ -259,9 +275,9 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
       }
       continue;
     }
-    uint32_t lastMatch = matchStart_[i + 1];
-    if (lastMatch > matchStart_[i] && std::min(matches_[lastMatch - 1].length, room) >= nice) {
-      const LzMatch& match = matches_[lastMatch - 1];
+    uint32_t lastMatch = chunk_.start[i + 1];
+    if (lastMatch > chunk_.start[i] && std::min(chunk_.list[lastMatch - 1].length, room) >= nice) {
+      const LzMatch& match = chunk_.list[lastMatch - 1];
       uint32_t length = std::min(match.length, room);
       relax(length, prices.match(length, match.distance), {length, match.distance, kTokenMatch, 0});
       forcedUntil = i + length;
@@ -277,15 +293,15 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
         relax(state.lastLength, prices.repeatLast(), {state.lastLength, d, kTokenRepeatLast, 0});
     }
 
-    uint32_t shortD = shortDist_[i];
+    uint32_t shortD = chunk_.shortDist[i];
     if (shortD != 0) {
       relax(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
       relaxFollowed(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
     }
 
     uint32_t previous = 2;
-    for (uint32_t m = matchStart_[i]; m < lastMatch; m++) {
-      const LzMatch& match = matches_[m];
+    for (uint32_t m = chunk_.start[i]; m < lastMatch; m++) {
+      const LzMatch& match = chunk_.list[m];
       uint32_t length = std::min(match.length, room);
       for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
         relax(l, prices.match(l, match.distance), {l, match.distance, kTokenMatch, 0});
@@ -330,14 +346,14 @@ void LzParser::greedyChunk(uint32_t start, uint32_t end, const LzDistanceState& 
         if (r == 0 && state.lastLength >= 2 && state.lastLength <= length)
           consider({state.lastLength, d, kTokenRepeatLast, 0}, prices.repeatLast());
       }
-      uint32_t lastMatch = matchStart_[i + 1];
-      if (lastMatch > matchStart_[i]) {
-        const LzMatch& match = matches_[lastMatch - 1];
+      uint32_t lastMatch = chunk_.start[i + 1];
+      if (lastMatch > chunk_.start[i]) {
+        const LzMatch& match = chunk_.list[lastMatch - 1];
         uint32_t length = std::min(match.length, room);
         if (length >= lzMinMatch(match.distance))
           consider({length, match.distance, kTokenMatch, 0}, prices.match(length, match.distance));
       }
-      if (bestGain <= 0 && shortDist_[i] != 0) consider({2, shortDist_[i], kTokenShort, 0}, prices.shortMatch(shortDist_[i]));
+      if (bestGain <= 0 && chunk_.shortDist[i] != 0) consider({2, chunk_.shortDist[i], kTokenShort, 0}, prices.shortMatch(chunk_.shortDist[i]));
     }
     tokens.push_back(best);
     state.apply(best);

@@ -34,6 +34,9 @@ struct LzParseSettings {
   // Optimal parsing over binary trees; `passes` prices per chunk.
   bool optimal = false;
   int passes = 2;
+  // The optimal parser finds the next chunk's matches on a second thread
+  // while it prices the current chunk; the tokens are the same.
+  bool findAhead = false;
   // Data per segment: the unit of table fitting and block splitting (and
   // of the optimal parser's re-pricing).
   uint32_t segmentBytes = 1 << 16;
@@ -78,10 +81,15 @@ class LzParser {
 
   MatchFinder* finder_;
   LzParseSettings settings_;
-  // Optimal parser: matches found per position of the chunk.
-  std::vector<uint32_t> matchStart_;
-  std::vector<LzMatch> matches_;
-  std::vector<uint16_t> shortDist_;
+  // Optimal parser: matches found per position of a chunk, of the one
+  // being priced and of the next.
+  struct ChunkMatches {
+    std::vector<uint32_t> start;  // first match of each position, and the end
+    std::vector<LzMatch> list;
+    std::vector<uint16_t> shortDist;
+  };
+  void findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkMatches& out);
+  ChunkMatches chunk_, ahead_;
   struct Node {
     uint32_t cost;
     uint32_t from;

@@ -92,7 +92,7 @@ TEST(PackThreads, EveryThreadCountWritesTheSameArchive) {
   TempFolder work;
   makeSampleTree(work.path("app"));
   for (int i = 0; i < 12; i++) writeFile(work.path("app/many/f" + std::to_string(i) + ".txt"), textLike(3000 * i, 30 + i));
-  for (const char* options : {"-m1", "-m3", "-m5 --method lz", "-m4", "-s -m3"}) {
+  for (const char* options : {"-m1", "-m3", "-m5 --method lz", "-m4", "-s -m3", "-s -m5 --method lz"}) {
     std::string first;
     for (const char* threads : {"-T1", "-T2", "--threads 3", "--threads=7"}) {
       const RunResult made =

@@ -191,6 +191,34 @@ TEST(CompressorRoundTrip, FilesPackedInPieces) {
   }
 }
 
+// Level 5 finding matches on a second thread packs the very same bytes,
+// file after file of a solid stream and in pieces.
+TEST(CompressorRoundTrip, SecondThreadPacksTheSameBytes) {
+  const std::vector<uint8_t> code = codeBytes(400000, 70);
+  const std::vector<uint8_t> text = textBytes(200000, 71);
+  std::vector<std::vector<uint8_t>> outputs;
+  for (bool second : {false, true}) {
+    CompressionSettings settings;
+    settings.level = 5;
+    settings.method = PackMethod::kLz;
+    settings.solid = true;
+    settings.secondThread = second;
+    Compressor compressor(settings);
+    UnpackRig rig;
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>* file : {&code, &text}) {
+      PackedFile packed = compressor.packFile("f", *file);
+      ASSERT_TRUE(rig.unpack(packed, file->size()) == *file) << second;
+      all.insert(all.end(), packed.data.begin(), packed.data.end());
+    }
+    PackedFile pieces = packInPieces(compressor, code, 150000);
+    ASSERT_TRUE(rig.unpack(pieces, code.size()) == code) << second;
+    all.insert(all.end(), pieces.data.begin(), pieces.data.end());
+    outputs.push_back(all);
+  }
+  EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
 TEST(CompressorRoundTrip, RealWindowsBinaries) {
   std::vector<NamedData> files;
   for (const char* name : {"advpack.dll", "cabinet.dll"}) {
