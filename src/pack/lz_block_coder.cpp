@@ -31,10 +31,12 @@ inline void distanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
   distanceSlotOf(distance - 1, slot, extra, bits);
 }
 
-// Distance slots are looked up often by the parsers; a table for the small
-// distances and the slot search beyond.
+// Distance slots are looked up often by the parsers: a table for the small
+// distances, and beyond them one per 32 KB (the slots from distance 65537
+// on have 15 extra bits or more, so their bounds fall on such steps).
 struct DistanceSlotCache {
   uint8_t slot[65536];
+  uint8_t farSlot[kWindowSize >> 15];
   DistanceSlotCache() {
     for (uint32_t d = 1; d <= 65536; d++) {
       uint32_t s;
@@ -42,17 +44,19 @@ struct DistanceSlotCache {
       distanceSlot(d, s, b);
       slot[d - 1] = uint8_t(s);
     }
+    for (uint32_t i = 2; i < (kWindowSize >> 15); i++) {
+      uint32_t s;
+      int b;
+      distanceSlot((i << 15) + 1, s, b);
+      farSlot[i] = uint8_t(s);
+    }
   }
 };
 const DistanceSlotCache kDistanceSlotCache;
 
 inline void fastDistanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
-  if (distance <= 65536) {
-    slot = kDistanceSlotCache.slot[distance - 1];
-    bits = kDistanceSlotTable.bits[slot];
-    return;
-  }
-  distanceSlot(distance, slot, bits);
+  slot = distance <= 65536 ? kDistanceSlotCache.slot[distance - 1] : kDistanceSlotCache.farSlot[(distance - 1) >> 15];
+  bits = kDistanceSlotTable.bits[slot];
 }
 
 inline uint32_t shortIndex(uint32_t distance) {
@@ -173,22 +177,18 @@ void LzPrices::fill(const uint8_t* lengths) {
   for (int i = 0; i < kDistSymbols; i++) dist_[i] = price(lengths[kDistLengthsAt + i]);
   for (int i = 0; i < kLowDistSymbols; i++) lowDist_[i] = price(lengths[kLowDistLengthsAt + i]);
   for (int i = 0; i < kRepLenSymbols; i++) repLen_[i] = price(lengths[kRepLenLengthsAt + i]);
+  for (uint32_t v = 0; v < kLengthValues; v++) {
+    matchLength_[v] = main_[kSymbolLongMatch + kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
+    repLength_[v] = repLen_[kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
+  }
 }
 
-uint32_t LzPrices::match(uint32_t length, uint32_t distance) const {
-  uint32_t v = length - lzMinMatch(distance);
-  uint32_t price = main_[kSymbolLongMatch + kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
+uint32_t LzPrices::distance(uint32_t distance) const {
   uint32_t slot;
   int bits;
   fastDistanceSlot(distance, slot, bits);
-  price += dist_[slot];
-  if (slot < kFirstLowDistSlot) return price + bits;
-  return price + bits - 4 + lowDist_[(distance - 1) & 15];
-}
-
-uint32_t LzPrices::rep(int index, uint32_t length) const {
-  uint32_t v = length - kMinRepLength;
-  return main_[kSymbolOldDistance + index] + repLen_[kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
+  if (slot < kFirstLowDistSlot) return dist_[slot] + bits;
+  return dist_[slot] + bits - 4 + lowDist_[(distance - 1) & 15];
 }
 
 uint32_t LzPrices::shortMatch(uint32_t distance) const {

@@ -43,8 +43,18 @@ class LzPrices {
   explicit LzPrices(const LzTableLengths& tables);
 
   uint32_t literal(uint8_t value) const { return main_[value]; }
-  uint32_t match(uint32_t length, uint32_t distance) const;
-  uint32_t rep(int index, uint32_t length) const;
+  uint32_t match(uint32_t length, uint32_t distance) const {
+    return matchLength(length, distance) + this->distance(distance);
+  }
+  // The two parts of a match's price: its length (which depends on the
+  // distance only through the decoder's bonus) and its distance.
+  uint32_t matchLength(uint32_t length, uint32_t distance) const {
+    return matchLength_[length - lzMinMatch(distance)];
+  }
+  uint32_t distance(uint32_t distance) const;
+  uint32_t rep(int index, uint32_t length) const {
+    return main_[kSymbolOldDistance + index] + repLength_[length - kMinRepLength];
+  }
   uint32_t repeatLast() const { return main_[kSymbolRepeat]; }
   uint32_t shortMatch(uint32_t distance) const;
 
@@ -54,6 +64,8 @@ class LzPrices {
   uint32_t dist_[kDistSymbols];
   uint32_t lowDist_[kLowDistSymbols];
   uint32_t repLen_[kRepLenSymbols];
+  uint32_t matchLength_[kLengthValues];  // by length - shortest length
+  uint32_t repLength_[kLengthValues];
 };
 
 // Writes one token with the encoder; the encoder's own distance state must

@@ -58,6 +58,10 @@ void LzEncoder::beginFile(bool solid) {
 }
 
 std::vector<uint8_t> LzEncoder::finishFile() {
+  if (lzBitTallyEnabled()) {
+    lzBitTallyAdd(tally_);
+    tally_ = LzBitTally();
+  }
   std::vector<uint8_t> out = bits_.bytes();
   bits_ = BitWriter();
   return out;
@@ -114,6 +118,7 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   } else {
     items = greedyTableItems(lengths, delta ? oldLengths_ : std::vector<uint8_t>(kTableSetLengths, 0), options.runs);
   }
+  const uint64_t alignedFrom = bits_.bitCount();
   bits_.alignToByte();
   bits_.write(0, 1);  // an LZ block
   bits_.write(delta ? 1 : 0, 1);
@@ -141,6 +146,7 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
     if (item.code == 17 || item.code == 19) bits_.write(item.count - 11, 7);
   }
 
+  tally(kBitsTables, alignedFrom);
   oldLengths_ = lengths;
   codes_[kMain] = canonicalCode(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistLengthsAt));
   codes_[kDist] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kDistLengthsAt, lengths.begin() + kLowDistLengthsAt));
@@ -152,7 +158,11 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   lowDistRepeat_ = 0;
 }
 
-void LzEncoder::literal(uint8_t value) { writeSymbol(kMain, value); }
+void LzEncoder::literal(uint8_t value) {
+  const uint64_t since = bits_.bitCount();
+  writeSymbol(kMain, value);
+  tally(kBitsLiteral, since);
+}
 
 bool LzEncoder::matchFits(uint32_t length, uint32_t distance) {
   if (distance < 1 || distance > kWindowSize) return false;
@@ -161,17 +171,25 @@ bool LzEncoder::matchFits(uint32_t length, uint32_t distance) {
 
 void LzEncoder::match(uint32_t length, uint32_t distance, bool startLowRepeat) {
   require(matchFits(length, distance), "match length or distance out of range");
+  uint64_t since = bits_.bitCount();
   writeLengthSlot(kMain, kSymbolLongMatch, length - lzMinMatch(distance));
+  tally(kBitsMatchLength, since);
+  since = bits_.bitCount();
 
   uint32_t slot, extra;
   int extraBits;
   distanceSlotOf(distance - 1, slot, extra, extraBits);
   writeSymbol(kDist, slot);
+  tally(kBitsDistanceSlot, since);
+  since = bits_.bitCount();
   if (slot < kFirstLowDistSlot) {
     require(!startLowRepeat, "the low-distance repeat needs a distance slot of 10 or more");
     if (extraBits > 0) writeBits(extra, extraBits);
+    tally(kBitsDistanceExtra, since);
   } else {
     if (extraBits > 4) writeBits(extra >> 4, extraBits - 4);
+    tally(kBitsDistanceExtra, since);
+    since = bits_.bitCount();
     uint32_t low = extra & 15;
     if (lowDistRepeat_ > 0) {
       require(!startLowRepeat, "a low-distance repeat is already running");
@@ -185,6 +203,7 @@ void LzEncoder::match(uint32_t length, uint32_t distance, bool startLowRepeat) {
       writeSymbol(kLowDist, low);
       prevLowDist_ = low;
     }
+    tally(kBitsLowDistance, since);
   }
   pushDistance(distance);
   repeatDist_ = distance;
@@ -197,20 +216,30 @@ void LzEncoder::oldDistance(int index, uint32_t length) {
   uint32_t distance = recentDist_[index];
   for (int i = index; i > 0; i--) recentDist_[i] = recentDist_[i - 1];
   recentDist_[0] = distance;
+  uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolOldDistance + uint32_t(index));
+  tally(kBitsRecentSymbol, since);
+  since = bits_.bitCount();
   writeLengthSlot(kRepLen, 0, length - kMinRepLength);
+  tally(kBitsRecentLength, since);
   repeatDist_ = distance;
   repeatLength_ = length;
 }
 
-void LzEncoder::repeatLast() { writeSymbol(kMain, kSymbolRepeat); }
+void LzEncoder::repeatLast() {
+  const uint64_t since = bits_.bitCount();
+  writeSymbol(kMain, kSymbolRepeat);
+  tally(kBitsRepeatLast, since);
+}
 
 void LzEncoder::shortMatch(uint32_t distance) {
   require(distance >= 1 && distance <= 256, "short distances 1..256");
   uint32_t index = kShortDistances - 1;
   while (uint32_t(kShortBase[index]) + 1 > distance) index--;
+  const uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolShortDistance + index);
   writeBits(distance - 1 - kShortBase[index], kShortBits[index]);
+  tally(kBitsShort, since);
   pushDistance(distance);
   repeatDist_ = distance;
   repeatLength_ = kShortMatchLength;
@@ -224,6 +253,7 @@ void LzEncoder::pushDistance(uint32_t distance) {
 }
 
 void LzEncoder::filterRecord(uint8_t flags, const std::vector<uint8_t>& record) {
+  const uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolFilter);
   size_t size = record.size();
   uint32_t lengthCode;
@@ -235,23 +265,30 @@ void LzEncoder::filterRecord(uint8_t flags, const std::vector<uint8_t>& record) 
   if (lengthCode == kRecordLengthInByte) writeBits(uint32_t(size - kRecordByteLengthBase), 8);
   if (lengthCode == kRecordLengthInWord) writeBits(uint32_t(size), 16);
   for (uint8_t b : record) writeBits(b, 8);
+  tally(kBitsFilter, since);
 }
 
 void LzEncoder::endBlockNewTables(const LzTableLengths& tables, const LzTableOptions& options) {
+  const uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolEndOfBlock);
   bits_.write(1, 1);
+  tally(kBitsBlockEnd, since);
   tableSet(tables, options);
 }
 
 void LzEncoder::endBlockBeforePpm() {
+  const uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolEndOfBlock);
   bits_.write(1, 1);
   bits_.alignToByte();
+  tally(kBitsBlockEnd, since);
 }
 
 void LzEncoder::endFile(bool newTablesNext) {
+  const uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolEndOfBlock);
   writeBits(0, 1);
   writeBits(newTablesNext ? 1 : 0, 1);
+  tally(kBitsBlockEnd, since);
   if (!counting_) haveTables_ = !newTablesNext;
 }

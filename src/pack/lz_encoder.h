@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pack/bit_writer.h"
+#include "pack/lz_bit_tally.h"
 #include "pack/huffman_encoder.h"
 #include "unpack/lz_codes.h"
 
@@ -81,7 +82,11 @@ class LzEncoder {
   // End of block followed by a PPMd block: the caller appends the block's
   // bytes with appendBlock (the decoder reads its header byte-aligned).
   void endBlockBeforePpm();
-  void appendBlock(const std::vector<uint8_t>& bytes) { bits_.appendBytes(bytes); }
+  void appendBlock(const std::vector<uint8_t>& bytes) {
+    const uint64_t since = bits_.bitCount();
+    bits_.appendBytes(bytes);
+    tally(kBitsPpmd, since);
+  }
   // End of the file's data; `newTablesNext` makes the next solid file start
   // with a table set.
   void endFile(bool newTablesNext);
@@ -116,6 +121,11 @@ class LzEncoder {
   }
   void pushDistance(uint32_t distance);
   void resetState();
+  // Counts the bits written since `since` as `kind` (see lz_bit_tally.h).
+  void tally(LzBitKind kind, uint64_t since, bool item = true) {
+    tally_.bits[kind] += bits_.bitCount() - since;
+    if (item) tally_.count[kind]++;
+  }
 
   BitWriter bits_;
   CanonicalCode codes_[4];
@@ -128,6 +138,7 @@ class LzEncoder {
   int lowDistRepeat_ = 0;
   bool counting_ = false;
   std::vector<uint64_t> counts_;
+  LzBitTally tally_;
 };
 
 // Finds the length slot (0..27) and extra value of `value` (0..255).

@@ -303,8 +303,9 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
     for (uint32_t m = chunk_.start[i]; m < lastMatch; m++) {
       const LzMatch& match = chunk_.list[m];
       uint32_t length = std::min(match.length, room);
+      const uint32_t distancePrice = prices.distance(match.distance);
       for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
-        relax(l, prices.match(l, match.distance), {l, match.distance, kTokenMatch, 0});
+        relax(l, distancePrice + prices.matchLength(l, match.distance), {l, match.distance, kTokenMatch, 0});
       if (length >= lzMinMatch(match.distance))
         relaxFollowed(length, prices.match(length, match.distance), {length, match.distance, kTokenMatch, 0});
       previous = std::max(previous, length);
