@@ -17,6 +17,24 @@ const DWORD kWaitStep = 100;
 
 bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// Replaces `program` (kPathCapacity) by the full path of the file it names
+// relative to the destination folder (the current directory), or of that
+// name with ".exe" appended; false when neither exists. A path the script
+// gives in full is taken as it is: naming a file is not searching for one.
+bool findProgram(char* program) {
+  char candidate[kPathCapacity];
+  copyText(candidate, program);
+  if (!exists(candidate)) {
+    appendTextMax(candidate, ".exe", kPathCapacity);
+    if (!exists(candidate)) return false;
+  }
+  char full[kPathCapacity];
+  const DWORD length = GetFullPathNameA(candidate, kPathCapacity, full, nullptr);
+  if (length == 0 || length >= static_cast<DWORD>(kPathCapacity)) return false;
+  copyText(program, full);
+  return true;
+}
+
 // Waits for the program to end with the main window hidden. Window messages
 // that arrive meanwhile are dropped, not dispatched: nothing of the
 // installer may run while the program works.
@@ -55,29 +73,19 @@ void Win32ScriptHost::runProgram(const char* value, bool isPresetup) {
   info.lpVerb = programVerb(program);
   info.lpParameters = parts.parameters;
 
-  // A program in the destination folder is named by its full path, so that
-  // the shell does not look for it elsewhere first.
-  if (exists(program)) {
-    char full[kPathCapacity];
-    const DWORD length = GetFullPathNameA(program, kPathCapacity, full, nullptr);
-    if (length != 0 && length < static_cast<DWORD>(kPathCapacity)) copyText(program, full);
-  }
-  if (isPresetup) {
-    char withExtension[kPathCapacity];
-    copyText(withExtension, program);
-    appendTextMax(withExtension, ".exe", kPathCapacity);
-    if (!exists(program) && !exists(withExtension)) {
-      release(command);
-      return;
-    }
+  // The program is named to the shell by its full path, and only a file
+  // that exists is started: a name the shell had to look for would be found
+  // in the installer's own folder (often a downloads folder) or along PATH,
+  // where anyone may have put a program of that name.
+  if (!findProgram(program)) {
+    release(command);
+    return;
   }
 
   info.lpFile = program;
   if (!ShellExecuteExA(&info)) {
-    // Once more from the command's first character, and this time the shell
-    // may tell the user what went wrong.
+    // Once more, and this time the shell may tell the user what went wrong.
     info.fMask &= ~SEE_MASK_FLAG_NO_UI;
-    info.lpFile = command;
     if (!ShellExecuteExA(&info)) {
       release(command);
       return;

@@ -1,5 +1,7 @@
 #include "app/script_host_win32.h"
 
+#include "app/private_folder.h"
+
 #include "res/resource_ids.h"
 
 namespace {
@@ -55,6 +57,8 @@ bool Win32ScriptHost::tempFolder(char* out, int capacity) {
 }
 
 bool Win32ScriptHost::pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool Win32ScriptHost::createNewFolder(const char* path) { return createPrivateFolder(path); }
 
 void Win32ScriptHost::setWindowTitle(void* window, const char* title) {
   if (window != nullptr) SetWindowTextA(static_cast<HWND>(window), title);

@@ -12,6 +12,7 @@ class Win32ScriptHost : public ScriptHost {
   bool programFilesFolder(char* out, int capacity) override;
   bool tempFolder(char* out, int capacity) override;
   bool pathExists(const char* path) override;
+  bool createNewFolder(const char* path) override;
 
   void setWindowTitle(void* window, const char* title) override;
   void setDestination(void* window, const char* path) override;

@@ -2,6 +2,7 @@
 
 #include "archive/time_conversion.h"
 #include "common/error_state.h"
+#include "common/memory.h"
 #include "common/strings.h"
 
 namespace {
@@ -12,7 +13,17 @@ int closingAll = 0;
 
 }  // namespace
 
-DiskFile::DiskFile() : handle_(os::kInvalidFile), newFile_(false), reportErrors_(true), closeCount_(0) {
+DiskFile::DiskFile()
+    : handle_(os::kInvalidFile),
+      newFile_(false),
+      reportErrors_(true),
+      closeCount_(0),
+      readAhead_(false),
+      readBuffer_(nullptr),
+      bufferStart_(-1),
+      bufferFill_(0),
+      bufferAt_(0),
+      knownLength_(-1) {
   name_[0] = 0;
   wideName_[0] = 0;
 }
@@ -22,6 +33,13 @@ DiskFile::~DiskFile() {
     if (newFile_) closeAndDelete();
     else close();
   }
+  release(readBuffer_);
+}
+
+void DiskFile::dropReadAhead() {
+  bufferStart_ = -1;
+  bufferFill_ = 0;
+  bufferAt_ = 0;
 }
 
 void DiskFile::takeNames(const char* name, const WideChar* wideName) {
@@ -59,6 +77,10 @@ bool DiskFile::open(const char* name, const WideChar* wideName, bool writable, b
   if (file == os::kInvalidFile) return false;
   handle_ = file;
   newFile_ = false;
+  readAhead_ = !writable && !shareWrite;
+  dropReadAhead();
+  if (readAhead_) bufferStart_ = 0;  // a file opens at its start
+  knownLength_ = -1;
   takeNames(name, wideName);
   registerOpen();
   return true;
@@ -85,6 +107,9 @@ bool DiskFile::takeCreated(os::FileHandle file, const char* name, const WideChar
   if (file == os::kInvalidFile) return false;
   handle_ = file;
   newFile_ = true;
+  readAhead_ = false;
+  dropReadAhead();
+  knownLength_ = -1;
   takeNames(name, wideName);
   registerOpen();
   return true;
@@ -109,6 +134,9 @@ bool DiskFile::close() {
   // While closeAll runs, a file whose close failed stays in the table.
   if (closed || closingAll == 0) unregister();
   handle_ = os::kInvalidFile;
+  readAhead_ = false;
+  dropReadAhead();
+  knownLength_ = -1;
   if (!closed && reportErrors_) fileCloseFailed(name_);
   closeCount_++;
   return closed;
@@ -120,9 +148,60 @@ bool DiskFile::closeAndDelete() {
 }
 
 int DiskFile::read(void* buffer, int count) {
+  if (readAhead_ && isOpen()) {
+    if (count <= 0) return 0;
+    return readBuffered(static_cast<uint8_t*>(buffer), count);
+  }
   const int result = os::readFile(handle_, buffer, count);
-  if (result == -1 && reportErrors_) fileReadFailed(name_);
+  if (result == -1) return readFailed();
   return result;
+}
+
+int DiskFile::readFailed() {
+  if (reportErrors_) fileReadFailed(name_);
+  return -1;
+}
+
+int DiskFile::readBuffered(uint8_t* buffer, int count) {
+  int done = 0;
+  if (bufferStart_ >= 0) {
+    const int ready = bufferFill_ - bufferAt_ < count ? bufferFill_ - bufferAt_ : count;
+    if (ready > 0) copyMemory(buffer, readBuffer_ + bufferAt_, static_cast<size_t>(ready));
+    bufferAt_ += ready;
+    done = ready;
+    if (done == count) return done;
+  }
+  // The buffer is used up: the system's position is where the rest starts.
+  int64_t next = bufferStart_ >= 0 ? bufferStart_ + bufferFill_ : -1;
+  if (next < 0 && !os::seekFile(handle_, 0, os::kSeekCurrent, &next)) next = -1;
+  const int rest = count - done;
+  if (rest >= kReadAheadSize / 2) {
+    const int got = os::readFile(handle_, buffer + done, rest);
+    dropReadAhead();
+    if (got < 0) return readFailed();
+    // Nothing of a direct read is kept, only where it ended.
+    if (next >= 0) bufferStart_ = next + got;
+    return done + got;
+  }
+  if (readBuffer_ == nullptr) {
+    readBuffer_ = static_cast<uint8_t*>(allocate(kReadAheadSize));
+    if (readBuffer_ == nullptr) outOfMemory();
+  }
+  const int got = os::readFile(handle_, readBuffer_, kReadAheadSize);
+  dropReadAhead();
+  if (got < 0) return readFailed();
+  const int taken = got < rest ? got : rest;
+  copyMemory(buffer + done, readBuffer_, static_cast<size_t>(taken));
+  if (next < 0) {
+    // The position could not be learnt: the bytes beyond the request are
+    // given back to the file instead of kept.
+    if (taken < got) os::seekFile(handle_, taken - got, os::kSeekCurrent, nullptr);
+    return done + taken;
+  }
+  bufferStart_ = next;
+  bufferFill_ = got;
+  bufferAt_ = taken;
+  return done + taken;
 }
 
 uint8_t DiskFile::readByte() {
@@ -145,6 +224,29 @@ void DiskFile::write(const void* buffer, int count) {
 
 bool DiskFile::seek(int64_t offset, int origin) {
   if (!isOpen()) return true;
+  if (readAhead_) {
+    int64_t target = offset;
+    if (origin == os::kSeekCurrent) {
+      const int64_t position = tell();
+      if (position < 0) return false;
+      target += position;
+    } else if (origin == os::kSeekEnd) {
+      const int64_t end = length();
+      if (end < 0) return false;
+      target += end;
+    }
+    if (bufferStart_ >= 0 && target >= bufferStart_ && target <= bufferStart_ + bufferFill_) {
+      bufferAt_ = static_cast<int>(target - bufferStart_);
+      return true;
+    }
+    dropReadAhead();
+    if (os::seekFile(handle_, target, os::kSeekBegin, nullptr)) {
+      bufferStart_ = target;
+      return true;
+    }
+    if (reportErrors_) fileSeekFailed(name_);
+    return false;
+  }
   if (offset < 0 && origin != os::kSeekBegin) {
     const int64_t base = origin == os::kSeekCurrent ? tell() : length();
     offset += base;
@@ -156,13 +258,37 @@ bool DiskFile::seek(int64_t offset, int origin) {
 }
 
 int64_t DiskFile::tell() {
+  if (readAhead_ && bufferStart_ >= 0) return bufferStart_ + bufferAt_;
   int64_t position = 0;
-  if (os::seekFile(handle_, 0, os::kSeekCurrent, &position)) return position;
+  if (os::seekFile(handle_, 0, os::kSeekCurrent, &position)) {
+    if (readAhead_) bufferStart_ = position;
+    return position;
+  }
   if (reportErrors_) fileSeekFailed(name_);
   return -1;
 }
 
 int64_t DiskFile::length() {
+  if (readAhead_) {
+    if (knownLength_ >= 0) return knownLength_;
+    // The system's position goes to the end and back to where it was, so
+    // that what was read ahead stays valid.
+    int64_t systemPosition = bufferStart_ >= 0 ? bufferStart_ + bufferFill_ : -1;
+    if (systemPosition < 0 && !os::seekFile(handle_, 0, os::kSeekCurrent, &systemPosition)) {
+      if (reportErrors_) fileSeekFailed(name_);
+      return -1;
+    }
+    int64_t end = 0;
+    if (!os::seekFile(handle_, 0, os::kSeekEnd, &end) ||
+        !os::seekFile(handle_, systemPosition, os::kSeekBegin, nullptr)) {
+      dropReadAhead();
+      if (reportErrors_) fileSeekFailed(name_);
+      return -1;
+    }
+    if (bufferStart_ < 0) bufferStart_ = systemPosition;
+    knownLength_ = end;
+    return end;
+  }
   const int64_t saved = tell();
   int64_t end = 0;
   if (!os::seekFile(handle_, 0, os::kSeekEnd, &end)) {

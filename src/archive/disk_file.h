@@ -1,6 +1,13 @@
 // One open operating-system file with its names and its error policy. Every
 // open file is listed in a process-wide table so that the fatal-error path can
 // close them all, deleting output that was still being written.
+//
+// A file opened only for reading (an archive) is read through a read-ahead
+// buffer: block headers and the small data areas between them come out of
+// one large read, and seeks and position queries inside what was read cost
+// no system call. Reads as large as half the buffer go straight to the
+// caller. Positions, results at the end of the file and error reports are
+// those of reading the file directly.
 #pragma once
 
 #include "common/types.h"
@@ -32,6 +39,8 @@ class DiskFile {
 
   // Bytes read (0 at the end); -1 only when errors are not reported.
   int read(void* buffer, int count);
+  // The size of the read-ahead buffer: one system call reads this much.
+  static const int kReadAheadSize = 65536;
   uint8_t readByte();
   void write(const void* buffer, int count);
   bool seek(int64_t offset, int origin);
@@ -63,6 +72,12 @@ class DiskFile {
 
  private:
   void takeNames(const char* name, const WideChar* wideName);
+  // Forgets what was read ahead (a new file, a closed one).
+  void dropReadAhead();
+  // Reads count bytes through the buffer (count > 0, the file open).
+  int readBuffered(uint8_t* buffer, int count);
+  // Reports a failed read as read() always did; -1.
+  int readFailed();
   bool takeCreated(os::FileHandle file, const char* name, const WideChar* wideName);
   void registerOpen();
   void unregister();
@@ -73,6 +88,18 @@ class DiskFile {
   char name_[kPathCapacity];
   WideChar wideName_[kPathCapacity];
   int closeCount_;
+  // The read-ahead state. bufferStart_ is the file position of the
+  // buffer's first byte, or -1 when the position is not known here (the
+  // system's position is the file's then); otherwise the system's position
+  // is bufferStart_ + bufferFill_ and the file's is bufferStart_ +
+  // bufferAt_. The length of a file opened only for reading is measured
+  // once: it is open without write sharing, so nobody changes it meanwhile.
+  bool readAhead_;
+  uint8_t* readBuffer_;
+  int64_t bufferStart_;
+  int bufferFill_;
+  int bufferAt_;
+  int64_t knownLength_;
 };
 
 // Remembers a file's position and returns to it when it goes out of scope,

@@ -19,6 +19,10 @@ class ScriptHost {
   virtual bool tempFolder(char* out, int capacity) = 0;
   // Whether anything of that name exists.
   virtual bool pathExists(const char* path) = 0;
+  // Creates a folder that did not exist (one that does is never taken
+  // over), open to its owner only when the process is elevated. False
+  // when nothing new was created.
+  virtual bool createNewFolder(const char* path) = 0;
 
   virtual void setWindowTitle(void* window, const char* title) = 0;
   // The destination box: its text, and an entry of its drop-down list.

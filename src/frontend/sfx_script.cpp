@@ -4,10 +4,17 @@
 #include "common/path_names.h"
 #include "common/strings.h"
 #include "frontend/script_reader.h"
+#include "os/os.h"
 
 const char kTempFolderPrefix[] = "VokSFX";
 
 namespace {
+
+// Random bytes in a temporary folder's name (as hex digits), and names
+// tried: a clash of 64 random bits means someone creates names as fast as
+// this process, and gets nothing from it.
+const int kTempFolderRandomBytes = 8;
+const int kTempFolderTries = 4;
 
 const int kFieldCount = 6;
 // The TempMode question is cut to this many characters.
@@ -214,17 +221,28 @@ void SfxScript::setOverwrite(const char* value) {
 }
 
 void SfxScript::prepareTempFolder(Buffers& buffers) {
-  // The first free name in the temporary folder; it is created together with
-  // the destination when the installation starts.
+  // A new folder under a name nobody can tell in advance, created here by
+  // this process: a folder someone else prepared under a predictable name
+  // (with a link or a library planted beside Setup) is never used.
   char folder[kPathCapacity];
   if (!host_.tempFolder(folder, kPathCapacity)) folder[0] = 0;
   folder[kPathCapacity - 1] = 0;
   addFinalBackslash(folder);
   char name[kPathCapacity];
-  for (int n = 0;; n++) {
-    formatText(name, "%s%s%d", folder, kTempFolderPrefix, n);
-    if (!host_.pathExists(name) || n == 0x7FFFFFFF) break;
+  name[0] = 0;
+  for (int attempt = 0; attempt < kTempFolderTries; attempt++) {
+    uint8_t random[kTempFolderRandomBytes];
+    if (!os::randomBytes(random, sizeof(random))) break;
+    char digits[2 * kTempFolderRandomBytes + 1];
+    for (int i = 0; i < kTempFolderRandomBytes; i++) formatText(digits + 2 * i, "%02x", random[i]);
+    if (textLength(folder) + textLength(kTempFolderPrefix) + textLength(digits) >= kPathCapacity) break;
+    formatText(name, "%s%s%s", folder, kTempFolderPrefix, digits);
+    if (host_.createNewFolder(name)) break;
+    name[0] = 0;
   }
+  // Without a folder of its own the installation cannot enter one and ends
+  // with its warning.
+  copyText(session_.tempFolder, name);
   host_.setDestination(window_, name);
 
   const char* value = buffers.value;

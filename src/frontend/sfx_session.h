@@ -28,6 +28,9 @@ struct SfxSession {
 
   bool tempMode;
   bool tempDeclined;
+  // The temporary folder this process created for TempMode; empty when
+  // none. Only this folder is ever removed at the end.
+  char tempFolder[kPathCapacity];
   bool savePath;
   // 0 running, 1 stop requested, 2 window closed or run over.
   int cancelState;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,36 @@ TEST_F(RunProgram, DocumentOpensWithItsDefaultAction) {
   installer().session.switchTail[0] = 0;
   host_.runProgram("prepare.bat one two", true);
   EXPECT_EQ(destination_.read("batch.txt"), "one two\r\n");
+}
+
+// The script's program is looked for in the destination folder only: a
+// program of that name beside the installer (here: beside the test) or
+// along PATH is never started, for Setup as for Presetup.
+TEST_F(RunProgram, ProgramsOutsideTheDestinationAreNotSearched) {
+  const std::string elsewhere = destination_.path() + "-path";
+  std::filesystem::create_directories(elsewhere);
+  ASSERT_TRUE(CopyFileA(recorderProgram().c_str(), (elsewhere + "\\elsewhere.exe").c_str(), FALSE));
+  char path[32768];
+  const DWORD length = GetEnvironmentVariableA("PATH", path, sizeof(path));
+  const std::string previousPath(path, length < sizeof(path) ? length : 0);
+  SetEnvironmentVariableA("PATH", (elsewhere + ";" + previousPath).c_str());
+  installer().session.tempMode = true;  // so that a started program is waited for
+  for (bool isPresetup : {false, true}) {
+    for (const char* command : {"vok_record_command.exe", "vok_record_command", "elsewhere.exe /x", "elsewhere"}) {
+      host_.runProgram(command, isPresetup);
+      EXPECT_FALSE(destination_.exists("record.txt")) << command << " " << isPresetup;
+      DeleteFileA(record_.c_str());
+    }
+  }
+  SetEnvironmentVariableA("PATH", previousPath.c_str());
+  std::filesystem::remove_all(elsewhere);
+  // In the destination, the name without ".exe" is enough.
+  install("elsewhere.exe");
+  host_.runProgram("elsewhere /y", false);
+  const std::vector<std::string> got = record();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NE(got[0].find(destination_.path("elsewhere.exe")), std::string::npos) << got[0];
+  EXPECT_TRUE(endsWith(got[0], "/y")) << got[0];
 }
 
 }  // namespace

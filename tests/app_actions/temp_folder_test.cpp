@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/installer.h"
+#include "app/private_folder.h"
 #include "app/script_host_win32.h"
 
 namespace {
@@ -15,6 +16,11 @@ namespace {
 // as the temporary extraction folder is at the end of a TempMode run.
 class TempFolderRun : public testing::Test {
  protected:
+  // Enters a folder that this process made for the run.
+  void enterMade(const std::string& name) {
+    enter(name);
+    lstrcpynA(installer().session.tempFolder, folder_.c_str(), kPathCapacity);
+  }
   void enter(const std::string& name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -46,14 +52,14 @@ class TempFolderRun : public testing::Test {
 };
 
 TEST_F(TempFolderRun, RemovedWithEverythingInIt) {
-  enter("voksfx" + std::to_string(GetCurrentProcessId()));
+  enterMade("voksfx" + std::to_string(GetCurrentProcessId()));
   removeTempFolder();
   EXPECT_FALSE(folderExists());
   EXPECT_EQ(lstrcmpiA(currentFolder().c_str(), parent_.c_str()), 0) << currentFolder();
 }
 
 TEST_F(TempFolderRun, KeptWhenTheUserDeclined) {
-  enter("VokSFX" + std::to_string(GetCurrentProcessId()));
+  enterMade("VokSFX" + std::to_string(GetCurrentProcessId()));
   installer().session.tempDeclined = true;
   removeTempFolder();
   EXPECT_TRUE(folderExists());
@@ -63,10 +69,55 @@ TEST_F(TempFolderRun, KeptWhenTheUserDeclined) {
 // Only a folder named like the temporary extraction folders is removed: the
 // current directory may be a destination of the user's.
 TEST_F(TempFolderRun, OtherFoldersAreKept) {
-  enter("Vok Installed " + std::to_string(GetCurrentProcessId()));
+  enterMade("Vok Installed " + std::to_string(GetCurrentProcessId()));
   removeTempFolder();
   EXPECT_TRUE(folderExists());
   EXPECT_EQ(lstrcmpiA(currentFolder().c_str(), folder_.c_str()), 0);
+}
+
+// A folder named like a temporary folder that this process did not make
+// (someone prepared it, or another installer runs in it) is never removed.
+TEST_F(TempFolderRun, FolderNotMadeByThisRunIsKept) {
+  enter("VokSFX" + std::to_string(GetCurrentProcessId()));
+  removeTempFolder();
+  EXPECT_TRUE(folderExists());
+  lstrcpynA(installer().session.tempFolder, (folder_ + "x").c_str(), kPathCapacity);
+  removeTempFolder();
+  EXPECT_TRUE(folderExists());
+}
+
+// A link inside the folder is removed itself: what it points to stays.
+TEST_F(TempFolderRun, LinksInsideAreNotFollowed) {
+  enterMade("VokSFX" + std::to_string(GetCurrentProcessId()));
+  const std::string outside = parent_ + "\\vok-outside-" + std::to_string(GetCurrentProcessId());
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside + "\\keep.txt") << "keep";
+  const std::string link = folder_ + "\\app\\link";
+  if (!CreateSymbolicLinkA(link.c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    std::filesystem::remove_all(outside);
+    GTEST_SKIP() << "no folder links here";
+  }
+  removeTempFolder();
+  EXPECT_FALSE(folderExists());
+  EXPECT_NE(GetFileAttributesA((outside + "\\keep.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  std::filesystem::remove_all(outside);
+}
+
+TEST(PrivateFolder, MadeOnlyWhenNew) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "VokSFXprivate" + std::to_string(GetCurrentProcessId());
+  RemoveDirectoryA(folder.c_str());
+  EXPECT_TRUE(createPrivateFolder(folder.c_str()));
+  EXPECT_FALSE(createPrivateFolder(folder.c_str()));
+  const std::string file = folder + "x";
+  std::ofstream(file) << "file";
+  EXPECT_FALSE(createPrivateFolder(file.c_str()));
+  DeleteFileA(file.c_str());
+  EXPECT_TRUE(deleteTreeWithoutLinks(folder.c_str()));
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

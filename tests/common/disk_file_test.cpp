@@ -80,6 +80,168 @@ TEST_F(DiskFileTest, ReadsSeeksAndMeasures) {
   EXPECT_EQ(file.tell(), 204);  // length() put the position back
 }
 
+// A file opened for reading is read ahead; every answer must be the one
+// reading the file directly gives. The model is the file's bytes and a
+// position, with the system's rules: a read past the end gives what is
+// there, a seek past the end is allowed and reads nothing.
+class ReadAheadModel {
+ public:
+  explicit ReadAheadModel(const std::string& bytes) : bytes_(bytes), position_(0) {}
+  std::string read(int count) {
+    if (position_ >= static_cast<int64_t>(bytes_.size())) return "";
+    const std::string part = bytes_.substr(static_cast<size_t>(position_), static_cast<size_t>(count));
+    position_ += static_cast<int64_t>(part.size());
+    return part;
+  }
+  void seek(int64_t target) { position_ = target; }
+  int64_t tell() const { return position_; }
+  int64_t length() const { return static_cast<int64_t>(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+  int64_t position_;
+};
+
+std::string patternBytes(size_t size) {
+  std::string bytes(size, 0);
+  for (size_t i = 0; i < size; i++) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+std::string readText(DiskFile& file, int count) {
+  std::string text(static_cast<size_t>(count), 0);
+  const int got = file.read(&text[0], count);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+TEST_F(DiskFileTest, ReadAheadEdgesGiveWhatDirectReadsGive) {
+  const int size = DiskFile::kReadAheadSize * 2 + 1000;
+  const std::string bytes = patternBytes(static_cast<size_t>(size));
+  writeFile("archive", bytes);
+  struct Step {
+    char what;  // 'r' read, 'b' seek from the start, 'c' from here, 'e' from the end
+    int64_t amount;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const int buffer = DiskFile::kReadAheadSize;
+  const std::vector<Case> cases = {
+      {"seek back before the buffer", {{'b', 100000}, {'r', 10}, {'b', 50}, {'r', 20}, {'c', -30}, {'r', 5}}},
+      {"seek back inside the buffer", {{'r', 100}, {'b', 3}, {'r', 7}, {'c', -10}, {'r', 200}}},
+      {"read across the buffer's end", {{'r', 10}, {'b', buffer - 5}, {'r', 10}, {'r', buffer / 2 - 1}}},
+      {"large read after a small one", {{'r', 7}, {'r', buffer}, {'r', 7}, {'c', -20}, {'r', 30}}},
+      {"short read at the end", {{'e', -50}, {'r', 100}, {'r', 100}, {'c', 0}, {'r', 1}}},
+      {"large short read at the end", {{'b', size - buffer / 2 - 10}, {'r', buffer}, {'r', buffer}}},
+      {"seek past the end reads nothing", {{'b', size + 100}, {'r', 10}, {'c', -150}, {'r', 10}}},
+      {"seek to the buffer's end", {{'r', 10}, {'b', buffer}, {'r', 3}, {'e', 0}, {'r', 3}}},
+      {"zero-length reads", {{'r', 0}, {'r', 5}, {'r', 0}, {'c', 0}, {'r', 0}}},
+  };
+  for (const Case& c : cases) {
+    DiskFile file;
+    ASSERT_TRUE(file.open(path("archive").c_str(), nullptr, false, false));
+    ReadAheadModel model(bytes);
+    int stepNumber = 0;
+    for (const Step& step : c.steps) {
+      const std::string where = std::string(c.name) + ", step " + std::to_string(++stepNumber);
+      switch (step.what) {
+        case 'r':
+          EXPECT_EQ(readText(file, static_cast<int>(step.amount)), model.read(static_cast<int>(step.amount))) << where;
+          break;
+        case 'b':
+          ASSERT_TRUE(file.seek(step.amount, os::kSeekBegin)) << where;
+          model.seek(step.amount);
+          break;
+        case 'c':
+          ASSERT_TRUE(file.seek(step.amount, os::kSeekCurrent)) << where;
+          model.seek(model.tell() + step.amount);
+          break;
+        case 'e':
+          ASSERT_TRUE(file.seek(step.amount, os::kSeekEnd)) << where;
+          model.seek(model.length() + step.amount);
+          break;
+      }
+      EXPECT_EQ(file.tell(), model.tell()) << where;
+      EXPECT_EQ(file.length(), model.length()) << where;
+    }
+  }
+}
+
+TEST_F(DiskFileTest, ReadAheadFollowsRandomReadsAndSeeks) {
+  const int size = DiskFile::kReadAheadSize * 3 + 123;
+  const std::string bytes = patternBytes(static_cast<size_t>(size));
+  writeFile("archive", bytes);
+  DiskFile file;
+  ASSERT_TRUE(file.open(path("archive").c_str(), nullptr, false, false));
+  ReadAheadModel model(bytes);
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int i = 0; i < 3000; i++) {
+    switch (next(4)) {
+      case 0: {
+        // Mostly header-sized reads, now and then a data area.
+        const int count = next(8) == 0 ? static_cast<int>(next(DiskFile::kReadAheadSize)) : static_cast<int>(next(64));
+        ASSERT_EQ(readText(file, count), model.read(count)) << i;
+        break;
+      }
+      case 1: {
+        const int64_t target = next(static_cast<uint32_t>(size + 100));
+        ASSERT_TRUE(file.seek(target, os::kSeekBegin));
+        model.seek(target);
+        break;
+      }
+      case 2: {
+        const int64_t step = static_cast<int64_t>(next(2000)) - 1000;
+        if (model.tell() + step < 0) break;
+        ASSERT_TRUE(file.seek(step, os::kSeekCurrent));
+        model.seek(model.tell() + step);
+        break;
+      }
+      default:
+        ASSERT_EQ(file.readByte(), static_cast<uint8_t>(model.read(1).c_str()[0])) << i;
+        break;
+    }
+    ASSERT_EQ(file.tell(), model.tell()) << i;
+  }
+}
+
+TEST_F(DiskFileTest, ReadAheadStartsAfreshInTheNextFile) {
+  // A volume switch closes the archive and opens the next volume in the
+  // same object: nothing read ahead from the first may show in the second.
+  writeFile("first", std::string(300, 'a'));
+  writeFile("second", std::string(100, 'b') + std::string(100, 'c'));
+  DiskFile file;
+  ASSERT_TRUE(file.open(path("first").c_str(), nullptr, false, false));
+  EXPECT_EQ(file.length(), 300);
+  ASSERT_TRUE(file.seek(250, os::kSeekBegin));
+  EXPECT_EQ(readText(file, 100), std::string(50, 'a'));
+  EXPECT_TRUE(file.close());
+  ASSERT_TRUE(file.open(path("second").c_str(), nullptr, false, false));
+  EXPECT_EQ(file.tell(), 0);
+  EXPECT_EQ(file.length(), 200);
+  EXPECT_EQ(readText(file, 3), "bbb");
+  ASSERT_TRUE(file.seek(150, os::kSeekBegin));
+  EXPECT_EQ(readText(file, 100), std::string(50, 'c'));
+  EXPECT_EQ(readText(file, 100), "");
+}
+
+TEST_F(DiskFileTest, AFileOpenForWritingIsReadDirectly) {
+  // What is written through one handle must show in reads of the same
+  // handle at once: files open for writing keep no read-ahead.
+  writeFile("data", std::string(100, 'x'));
+  DiskFile file;
+  ASSERT_TRUE(file.open(path("data").c_str(), nullptr, true, false));
+  EXPECT_EQ(readText(file, 10), std::string(10, 'x'));
+  file.write("NEW", 3);
+  ASSERT_TRUE(file.seek(10, os::kSeekBegin));
+  EXPECT_EQ(readText(file, 5), "NEWxx");
+}
+
 TEST_F(DiskFileTest, SavedPositionReturnsUnlessTheFileWasClosedMeanwhile) {
   writeFile("data", std::string(64, 'x'));
   DiskFile file;

@@ -146,7 +146,13 @@ else
 fi
 
 # TempMode: the files go to a fresh VokSFX folder in the temporary folder,
-# Setup runs there and is waited for, then the folder is removed.
+# Setup runs there and is waited for, then the folder is removed. A folder
+# someone prepared under the old predictable name is neither used nor
+# removed.
+planted="$user_folder/Temp/VokSFX0"
+rm -rf "$planted"
+mkdir -p "$planted"
+echo planted >"$planted/setup.exe"
 cp "$recorder" "$work/temp-app/setup.exe"
 printf 'TempMode\nSetup=setup.exe\n' >"$work/temp-script.txt"
 pack "$work/temp.exe" "$work/temp-script.txt" "$work/temp-app"
@@ -165,12 +171,18 @@ fi
 touch "$work/temp-record.txt"
 folder="$(sed -n 1p "$work/temp-record.txt" | tr -d '\r' | cut -d'|' -f1)"
 case "$folder" in
-  *\\VokSFX[0-9]*) ok "TempMode: Setup ran in $folder" ;;
+  *\\VokSFX0) bad "TempMode: Setup ran in the prepared folder $folder" ;;
+  *\\VokSFX[0-9a-f]*) ok "TempMode: Setup ran in $folder" ;;
   *) bad "TempMode: Setup ran in '$folder'" ;;
 esac
 unix_folder="$user_folder/Temp/$(basename "$(printf '%s' "$folder" | tr '\\' '/')")"
 [ -n "$folder" ] && [ ! -e "$unix_folder" ] && ok "TempMode: the temporary folder was removed" ||
   bad "TempMode: $unix_folder still there"
+[ "$(cat "$planted/setup.exe" 2>/dev/null)" = planted ] && ok "TempMode: the prepared folder was left alone" ||
+  bad "TempMode: the prepared folder was changed"
+rm -rf "$planted"
+temp_folders() { ls -d "$user_folder/Temp/VokSFX"* 2>/dev/null | wc -l; }
+temp_folders_before="$(temp_folders)"
 
 # TempMode with a question answered No: the installer ends as cancelled
 # (255) without extracting or starting Setup.
@@ -198,5 +210,7 @@ timeout 120 xvfb-run -a sh "$work/answer-no.sh" >/dev/null 2>&1 || true
 status="$(cat "$work/ask-status.txt" 2>/dev/null || echo none)"
 [ "$status" = 255 ] && ok "TempMode question answered No: exit code 255" || bad "TempMode question: exit code $status"
 [ ! -e "$work/ask-record.txt" ] && ok "TempMode question answered No: no Setup" || bad "Setup ran after No"
+[ "$(temp_folders)" = "$temp_folders_before" ] && ok "TempMode question answered No: no folder left" ||
+  bad "TempMode question answered No: a VokSFX folder was left"
 
 [ "$failures" -eq 0 ]

@@ -44,6 +44,12 @@ class FakeScriptHost : public ScriptHost {
   bool programFilesFolder(char* out, int capacity) override { return give(programFiles, out, capacity); }
   bool tempFolder(char* out, int capacity) override { return give(temp, out, capacity); }
   bool pathExists(const char* path) override { return existing.count(path) != 0; }
+  // Refuses the first `foldersTaken` names, as if they existed already.
+  int foldersTaken = 0;
+  bool createNewFolder(const char* path) override {
+    calls.push_back(std::string("create ") + path);
+    return foldersTaken-- <= 0;
+  }
   void setWindowTitle(void* window, const char* title) override { record(window, "title", title); }
   void setDestination(void* window, const char* path) override { record(window, "destination", path); }
   void addDestinationChoice(void* window, const char* path) override { record(window, "choice", path); }

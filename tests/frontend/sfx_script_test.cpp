@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -191,8 +194,14 @@ TEST_F(ScriptTest, TempModeMarksInPrepare) {
   EXPECT_TRUE(session.tempMode);
 }
 
+// The random part of a temporary folder's name (16 hex digits) as "#".
+Calls withoutRandomNames(Calls calls) {
+  const std::regex random("VokSFX[0-9a-f]{16}$");
+  for (std::string& call : calls) call = std::regex_replace(call, random, "VokSFX#");
+  return calls;
+}
+
 TEST_F(ScriptTest, TempModeFolderAndQuestion) {
-  host.existing = {"C:\\Temp\\VokSFX0", "C:\\Temp\\VokSFX1"};
   struct Case {
     const char* script;
     const char* question;  // null: none asked
@@ -207,19 +216,41 @@ TEST_F(ScriptTest, TempModeFolderAndQuestion) {
       {"TempMode=Line\\none\\\\two@Cap", "ask Line\none\\two|Cap"},
   };
   for (const Case& c : cases) {
-    Calls expected = {"destination C:\\Temp\\VokSFX2"};
+    Calls expected = {"create C:\\Temp\\VokSFX#", "destination C:\\Temp\\VokSFX#"};
     if (c.question != nullptr) expected.push_back(c.question);
-    EXPECT_EQ(run(c.script, kPhaseTemp), expected) << c.script;
+    EXPECT_EQ(withoutRandomNames(run(c.script, kPhaseTemp)), expected) << c.script;
     EXPECT_EQ(session.cancelState, 0);
   }
   host.temp = "C:\\NoSlash";
-  EXPECT_EQ(run("TempMode", kPhaseTemp), (Calls{"destination C:\\NoSlash\\VokSFX0"}));
+  EXPECT_EQ(withoutRandomNames(run("TempMode", kPhaseTemp)),
+            (Calls{"create C:\\NoSlash\\VokSFX#", "destination C:\\NoSlash\\VokSFX#"}));
+}
+
+// The folder is made by the run itself under a name nobody could tell in
+// advance; a name that exists is never used, and without a folder of its
+// own the destination stays empty.
+TEST_F(ScriptTest, TempModeFolderIsNewAndUnpredictable) {
+  host.foldersTaken = 2;
+  const Calls calls = run("TempMode", kPhaseTemp);
+  ASSERT_EQ(calls.size(), 4u);
+  const std::set<std::string> names = {calls[0], calls[1], calls[2]};
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(withoutRandomNames({calls[2]}), Calls{"create C:\\Temp\\VokSFX#"});
+  EXPECT_EQ(calls[3], "destination " + calls[2].substr(7));
+  EXPECT_EQ(session.tempFolder, calls[2].substr(7));
+
+  host.foldersTaken = 1000;
+  resetSession(session);
+  const Calls refused = run("TempMode", kPhaseTemp);
+  EXPECT_EQ(refused.back(), "destination ");
+  EXPECT_EQ(refused.size(), 5u);
+  EXPECT_STREQ(session.tempFolder, "");
 }
 
 TEST_F(ScriptTest, TempModeAnsweredNoEndsTheWindow) {
   host.yesAnswer = false;
-  EXPECT_EQ(run("TempMode=Go?@Setup", kPhaseTemp),
-            (Calls{"destination C:\\Temp\\VokSFX0", "ask Go?|Setup", "end 1"}));
+  EXPECT_EQ(withoutRandomNames(run("TempMode=Go?@Setup", kPhaseTemp)),
+            (Calls{"create C:\\Temp\\VokSFX#", "destination C:\\Temp\\VokSFX#", "ask Go?|Setup", "end 1"}));
   EXPECT_TRUE(session.tempDeclined);
   EXPECT_EQ(session.cancelState, 1);
 }
@@ -228,14 +259,15 @@ TEST_F(ScriptTest, TempModeAsksNothingAfterTheSilentSwitch) {
   session.silentSwitch = true;
   session.silentMode = 1;
   host.yesAnswer = false;
-  EXPECT_EQ(run("TempMode=Go?@Setup", kPhaseTemp), (Calls{"destination C:\\Temp\\VokSFX0"}));
+  EXPECT_EQ(withoutRandomNames(run("TempMode=Go?@Setup", kPhaseTemp)),
+            (Calls{"create C:\\Temp\\VokSFX#", "destination C:\\Temp\\VokSFX#"}));
   EXPECT_EQ(session.cancelState, 0);
 }
 
 TEST_F(ScriptTest, TempModeQuestionIsCut) {
   const Calls calls = run("TempMode=" + std::string(3000, 'q') + "@c", kPhaseTemp);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1], "ask " + std::string(2048, 'q') + "|c");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2], "ask " + std::string(2048, 'q') + "|c");
 }
 
 TEST_F(ScriptTest, License) {
