@@ -133,6 +133,12 @@ LzTableLengths fitTables(const LzSymbolStats& stats) {
   return tables;
 }
 
+LzTableLengths pricingTables(const LzSymbolStats& stats) {
+  LzSymbolStats smoothed;
+  for (int i = 0; i < kTableSetLengths; i++) smoothed.counts[i] = stats.counts[i] == 0 ? 1 : 2 * stats.counts[i];
+  return fitTables(smoothed);
+}
+
 uint64_t symbolBits(const LzSymbolStats& stats, const LzTableLengths& tables) {
   uint64_t bits = stats.extraBits;
   for (int i = 0; i < kTableSetLengths; i++) bits += uint64_t(stats.counts[i]) * tables.lengths[i];

@@ -25,6 +25,11 @@ struct LzSymbolStats {
 // Code lengths fitted to the statistics. Symbol 256 always gets a code:
 // the block or the file after it may have to end with it.
 LzTableLengths fitTables(const LzSymbolStats& stats);
+// Code lengths for pricing a parse after one made these statistics: every
+// symbol gets a code, the unused ones a long one, so that a choice the
+// statistics have not seen yet is priced by what it would cost rather than
+// shut out.
+LzTableLengths pricingTables(const LzSymbolStats& stats);
 // Bits of the symbols under the given lengths (unused symbols without a
 // code cost nothing: a fitted table has a code for every used one).
 uint64_t symbolBits(const LzSymbolStats& stats, const LzTableLengths& tables);

@@ -148,7 +148,7 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
       }
       LzTableLengths tables = fitTables(stats);
       uint64_t bits = symbolBits(stats, tables);
-      chunkPrices = LzPrices(tables);
+      chunkPrices = LzPrices(pricingTables(stats));
       if (bits < bestBits) {
         bestBits = bits;
         segment.tokens.swap(tokens_);

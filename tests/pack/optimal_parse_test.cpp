@@ -130,4 +130,18 @@ TEST(OptimalParse, OneDifferingByteKeepsTheDistance) {
   }
 }
 
+TEST(OptimalParse, PricingTablesGiveEverySymbolACode) {
+  // A chunk of literals only: the tables for pricing the next parse still
+  // code every copy (none would otherwise get a price it can trust), and the
+  // symbols in use stay shorter than the ones never seen.
+  LzSymbolStats stats;
+  for (int i = 0; i < 5000; i++) stats.add({1, 0, kTokenLiteral, 0}, uint8_t(i % 7));
+  LzTableLengths tables = pricingTables(stats);
+  for (int i = 0; i < kTableSetLengths; i++) {
+    EXPECT_GE(tables.lengths[i], 1) << i;
+    EXPECT_LE(tables.lengths[i], 15) << i;
+  }
+  for (int used = 0; used < 7; used++) EXPECT_LT(tables.lengths[used], tables.lengths[200]) << used;
+}
+
 }  // namespace
