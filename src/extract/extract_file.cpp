@@ -39,6 +39,7 @@ bool isSupportedMethod(const FileBlock& block) {
 // character is not used: the entry then takes the 8-bit route, whose
 // unusable names are repaired before anything is created.
 void chooseNames(const FileBlock& block, char* name8, WideChar* nameW) {
+  copyTextMax(name8, block.fileName, kPathCapacity);
   nameW[0] = 0;
   if ((block.flags & kFileUnicodeName) != 0) {
     safePathW(block.fileNameW, nameW);
@@ -64,18 +65,12 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
   if (signatureSeen) return false;
   if (matchedCount >= options.fileMasks.count() && allMatchesExact) return false;
 
+  // The masks and every name below work on the ANSI form of the name.
   toAnsi(block.fileName, block.fileName);
+  bool selected = selectEntry(options, block);
   char name8[kPathCapacity];
   WideChar nameW[kPathCapacity];
-  copyTextMax(name8, block.fileName, kPathCapacity);
-
-  bool matched = false;
-  bool exact = false;
-  selectFile(options, block, &matched, &exact);
-  if (matched && !exact) allMatchesExact = false;
-
   chooseNames(block, name8, nameW);
-  const bool useWide = nameW[0] != 0;
 
   if (reader.isVolumeLabel()) {
     // A label has no data of its own to extract; step over whatever its
@@ -83,116 +78,146 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
     reader.skipBlock();
     return true;
   }
-  if ((block.flags & kFileVersion) != 0) matched = false;
+  // An older version of a file is never extracted.
+  if ((block.flags & kFileVersion) != 0) selected = false;
   reader.normalizeAttributes();
+  goToData(reader);
 
-  continueToNextVolume = (block.flags & kFileSplitAfter) != 0;
-  volumeSwitchFailed = false;
-  reader.seek(reader.nextBlockStart - static_cast<int64_t>(block.fullPackedSize), os::kSeekBegin);
+  DataUse use = kPassOver;
+  // Entries of a solid archive that are not selected still pass through
+  // the decoder: the files after them depend on it.
+  if (selected || reader.solid) {
+    if (!startEntry(block, name8, !selected)) return false;
+    setDestination(name8, nameW);
 
-  bool testOnly = false;
-  bool extract = false;
-  bool skipSolid = false;
-  if (!matched) skipSolid = reader.solid;
-
-  if (matched || reader.solid) {
-    FrontEnd* ui = frontEnd();
-    if (ui != nullptr && !ui->fileStart(name8, skipSolid)) return false;
-
-    if ((block.flags & kFileEncrypted) != 0 && password[0] == 0) {
-      if (ui == nullptr || !ui->askPassword(kPasswordForFile, name8, password, kPasswordCapacity)) {
-        password[0] = 0;
-        // The line is shown even though the cancelled prompt asked to stop.
-        if (ui != nullptr) ui->logError(nullptr);
-        logError(kMsgWrongPassword, name8);
-        return false;
-      }
-      password[kPasswordCapacity - 1] = 0;
-    }
-
-    copyTextMax(destName, name8, kPathCapacity);
-    if (useWide) {
-      copyTextMax(destNameW, nameW, kPathCapacity);
-    } else {
-      destNameW[0] = 0;
-    }
-
-    extract = !(skipSolid || (block.flags & kFileSplitBefore) != 0);
+    bool wanted = selected && (block.flags & kFileSplitBefore) == 0;
     if (!isSupportedMethod(block)) {
       reportError(kMsgUnknownMethod, name8);
-      extract = false;
+      wanted = false;
       errorState().setCode(kExitWarning);
     }
-
-    DiskFile output;
-    bool replacing = false;
     if (reader.isDirectory()) {
-      if (extract && !skipSolid && !testRun) extractFolder(reader);
-      previousTested = extract && !skipSolid && testRun;
+      if (wanted && !testRun) extractFolder(reader);
+      previousTested = wanted && testRun;
       // A folder has no data; step over whatever its header claims rather
       // than reading it as the next header.
       reader.skipBlock();
       return true;
     }
-    if (extract && testRun) testOnly = true;
-    else if (extract) extract = createOutput(reader, output, &replacing);
-    if (!extract && reader.solid) skipSolid = testOnly = extract = true;
 
-    if (extract) {
-      if (!skipSolid) {
-        if (!testOnly && output.isDevice()) fileWriteFailed(destName);
-        extractedCount++;
-      }
-      packedRead = 0;
-      unpackedWritten = 0;
-      unpackedCrc = kCrcInitial;
-      packedCrc = kCrcInitial;
-      const bool encrypted = (block.flags & kFileEncrypted) != 0;
-      setDecryption(encrypted ? block.unpackVersion : 0, password,
-                    (block.flags & kFileSalt) != 0 ? block.salt : nullptr, block.unpackVersion >= kVersion36);
-      packedLeft = static_cast<int64_t>(block.fullPackedSize);
-      setSource(&reader, &output);
-      testMode = testOnly;
-      skipMode = skipSolid;
-
-      if (!testOnly && !reader.brokenHeader && block.fullPackedSize > block.fullUnpackedSize / kPresizeRatio &&
-          (block.fullUnpackedSize < kPresizeLargeFile ||
-           reader.length() > static_cast<int64_t>(block.fullPackedSize)))
-        output.preallocate(static_cast<int64_t>(block.fullUnpackedSize));
-
-      unpackData(reader);
-      outputFile = nullptr;
-      previousTested = testOnly && !skipSolid;
-
-      // After a volume switch the block is the last part's, which carries
-      // the CRC of the whole file.
-      bool broken = false;
-      if (!skipSolid && (unpackedCrc ^ kCrcInitial) != block.dataCrc) {
-        if ((block.flags & kFileEncrypted) != 0) reportError(kMsgEncryptedCrcFailed, name8);
-        else reportError(kMsgCrcFailed, name8);
-        broken = true;
-        errorState().setCode(kExitDamaged);
-      }
-      if (!testOnly && !broken) {
-        output.setTimes(&block.modified, nullptr, nullptr);
-        output.close();
-        output.setAttributes(block.attributes);
-        if (!replacing || putInPlace(output, destName, destNameW[0] != 0 ? destNameW : nullptr)) {
-          previousExtracted = true;
-        } else {
-          reportCreateFailure(destName);
-          errorState().setCode(kExitCannotCreate);
-        }
-      }
-    }
+    DiskFile output;
+    bool replacing = false;
+    use = chooseDataUse(reader, wanted, output, &replacing);
+    if (use != kPassOver) unpackEntry(reader, use, output, replacing, name8);
     // `output` goes here: a file that failed its check is still open and
     // is deleted with it.
   }
 
-  if (matched) matchedCount++;
+  if (selected) matchedCount++;
   if (volumeSwitchFailed || !reader.isOpen()) return false;
-  if (!extract && !reader.solid) reader.skipBlock();
+  if (use == kPassOver) reader.skipBlock();
   return true;
+}
+
+bool Extractor::selectEntry(ExtractOptions& options, const FileBlock& block) {
+  bool matched = false;
+  bool exact = false;
+  selectFile(options, block, &matched, &exact);
+  if (matched && !exact) allMatchesExact = false;
+  return matched;
+}
+
+void Extractor::goToData(ArchiveReader& reader) {
+  const FileBlock& block = reader.fileBlock;
+  // Whatever happens to the entry, the walk needs to know whether it goes
+  // on in the next volume.
+  continueToNextVolume = (block.flags & kFileSplitAfter) != 0;
+  volumeSwitchFailed = false;
+  reader.seek(reader.nextBlockStart - static_cast<int64_t>(block.fullPackedSize), os::kSeekBegin);
+}
+
+bool Extractor::startEntry(const FileBlock& block, const char* name8, bool skipping) {
+  FrontEnd* ui = frontEnd();
+  if (ui != nullptr && !ui->fileStart(name8, skipping)) return false;
+  if ((block.flags & kFileEncrypted) == 0 || password[0] != 0) return true;
+  if (ui == nullptr || !ui->askPassword(kPasswordForFile, name8, password, kPasswordCapacity)) {
+    password[0] = 0;
+    // The line is shown even though the cancelled prompt asked to stop.
+    if (ui != nullptr) ui->logError(nullptr);
+    logError(kMsgWrongPassword, name8);
+    return false;
+  }
+  password[kPasswordCapacity - 1] = 0;
+  return true;
+}
+
+void Extractor::setDestination(const char* name8, const WideChar* nameW) {
+  copyTextMax(destName, name8, kPathCapacity);
+  copyTextMax(destNameW, nameW, kPathCapacity);
+}
+
+Extractor::DataUse Extractor::chooseDataUse(ArchiveReader& reader, bool wanted, DiskFile& output,
+                                            bool* replacing) {
+  DataUse use = kPassOver;
+  if (wanted && testRun) use = kTest;
+  else if (wanted && createOutput(reader, output, replacing)) use = kWrite;
+  if (use == kPassOver && reader.solid) use = kKeepSolidStream;
+  return use;
+}
+
+void Extractor::unpackEntry(ArchiveReader& reader, DataUse use, DiskFile& output, bool replacing,
+                            const char* name8) {
+  const FileBlock& block = reader.fileBlock;
+  if (use != kKeepSolidStream) {
+    if (use == kWrite && output.isDevice()) fileWriteFailed(destName);
+    extractedCount++;
+  }
+  packedRead = 0;
+  unpackedWritten = 0;
+  unpackedCrc = kCrcInitial;
+  packedCrc = kCrcInitial;
+  const bool encrypted = (block.flags & kFileEncrypted) != 0;
+  setDecryption(encrypted ? block.unpackVersion : 0, password, (block.flags & kFileSalt) != 0 ? block.salt : nullptr,
+                block.unpackVersion >= kVersion36);
+  packedLeft = static_cast<int64_t>(block.fullPackedSize);
+  setSource(&reader, &output);
+  testMode = use != kWrite;
+  skipMode = use == kKeepSolidStream;
+
+  if (use == kWrite) presize(reader, output);
+  unpackData(reader);
+  outputFile = nullptr;
+  previousTested = use == kTest;
+  if (use == kKeepSolidStream) return;
+
+  // After a volume switch the block is the last part's, which carries the
+  // CRC of the whole file.
+  if ((unpackedCrc ^ kCrcInitial) != block.dataCrc) {
+    if (encrypted) reportError(kMsgEncryptedCrcFailed, name8);
+    else reportError(kMsgCrcFailed, name8);
+    errorState().setCode(kExitDamaged);
+    return;
+  }
+  if (use == kWrite) finishOutput(block, output, replacing);
+}
+
+void Extractor::presize(ArchiveReader& reader, DiskFile& output) {
+  const FileBlock& block = reader.fileBlock;
+  if (!reader.brokenHeader && block.fullPackedSize > block.fullUnpackedSize / kPresizeRatio &&
+      (block.fullUnpackedSize < kPresizeLargeFile || reader.length() > static_cast<int64_t>(block.fullPackedSize)))
+    output.preallocate(static_cast<int64_t>(block.fullUnpackedSize));
+}
+
+void Extractor::finishOutput(const FileBlock& block, DiskFile& output, bool replacing) {
+  output.setTimes(&block.modified, nullptr, nullptr);
+  output.close();
+  output.setAttributes(block.attributes);
+  if (!replacing || putInPlace(output, destName, destNameW[0] != 0 ? destNameW : nullptr)) {
+    previousExtracted = true;
+  } else {
+    reportCreateFailure(destName);
+    errorState().setCode(kExitCannotCreate);
+  }
 }
 
 void Extractor::unpackData(ArchiveReader& reader) {

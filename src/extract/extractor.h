@@ -9,6 +9,7 @@
 #include "unpack/unpack_io.h"
 
 class ArchiveReader;
+class DiskFile;
 class LzDecoder;
 struct FileBlock;
 
@@ -62,8 +63,35 @@ class Extractor : public UnpackIO {
   bool processBlock(ExtractOptions& options, ArchiveReader& reader, int headerSize);
   void selectFile(ExtractOptions& options, const FileBlock& block, bool* matched, bool* exact);
 
-  // One file block (extract_file.cpp).
+  // What becomes of a file entry's data.
+  enum DataUse {
+    kPassOver,         // not read: the reader steps over it
+    kWrite,            // decoded into the output file, checked, finished
+    kTest,             // decoded and checked, nothing written
+    kKeepSolidStream,  // decoded for the entries after it; no output, no check
+  };
+
+  // One file block (extract_file.cpp). Its steps follow in their order;
+  // each is called once and defined inline there, so that the stub is no
+  // larger than with one long function.
   bool extractFile(ExtractOptions& options, ArchiveReader& reader);
+  // Matches the entry against the masks; false when none selects it.
+  inline bool selectEntry(ExtractOptions& options, const FileBlock& block);
+  // Notes whether the entry continues in the next volume and seeks to its
+  // data.
+  inline void goToData(ArchiveReader& reader);
+  // The log line of the entry and, for an encrypted one without a password
+  // yet, the prompt: false when the user cancelled either.
+  inline bool startEntry(const FileBlock& block, const char* name8, bool skipping);
+  inline void setDestination(const char* name8, const WideChar* nameW);
+  // `wanted`: the entry is to be extracted (or tested) from this volume.
+  inline DataUse chooseDataUse(ArchiveReader& reader, bool wanted, DiskFile& output, bool* replacing);
+  // Runs the data through the decoder and gives the CRC verdict.
+  inline void unpackEntry(ArchiveReader& reader, DataUse use, DiskFile& output, bool replacing, const char* name8);
+  // Gives the output its final length before the first write.
+  inline void presize(ArchiveReader& reader, DiskFile& output);
+  // Time, attributes and, beside an existing file, its replacement.
+  inline void finishOutput(const FileBlock& block, DiskFile& output, bool replacing);
   void extractFolder(ArchiveReader& reader);
   // Creates the output file; false when it was not (after the messages).
   // `replacing`: it was made beside an existing file, to be put in its
