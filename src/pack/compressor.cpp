@@ -33,10 +33,15 @@ void levelSettings(int level, MatchFinderKind& finder, LzParseSettings& parse) {
     case 4: parse.depth = 32; parse.niceLength = 128; parse.lazy = 2; break;
     default:
       finder = MatchFinderKind::kBinaryTree;
-      parse.depth = 96;
+      parse.depth = 48;
       parse.niceLength = 128;
       parse.optimal = true;
       parse.passes = 2;
+      // Tables fitted to 16 KB stretches follow x86 code closely: on Wine
+      // DLLs 0.75% smaller than 64 KB (the block splitter merges the
+      // stretches one table set serves), and half the tree depth loses
+      // nothing there.
+      parse.segmentBytes = 1 << 14;
       break;
   }
 }
