@@ -128,22 +128,23 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   for (int i = 0; i < kLengthCodeSymbols;) {
     if ((options.zeroRunsInLengthCodes || options.shortest) && codeLengths[i] == 0) {
       int run = 0;
-      while (i + run < kLengthCodeSymbols && codeLengths[i + run] == 0 && run < 17) run++;
-      if (run >= 3) {
-        bits_.write(15, 4);
-        bits_.write(uint32_t(run - 2), 4);
+      while (i + run < kLengthCodeSymbols && codeLengths[i + run] == 0 && run < kNibbleZeroRunMax) run++;
+      if (run >= kNibbleZeroRunMin) {
+        bits_.write(kNibbleEscape, 4);
+        bits_.write(uint32_t(run) - kNibbleZeroRunBase, 4);
         i += run;
         continue;
       }
     }
     bits_.write(codeLengths[i], 4);
-    if (codeLengths[i] == 15) bits_.write(0, 4);
+    if (codeLengths[i] == kNibbleEscape) bits_.write(0, 4);
     i++;
   }
   for (const TableSetItem& item : items) {
     bits_.write(lengthCode.codes[item.code], codeLengths[item.code]);
-    if (item.code == 16 || item.code == 18) bits_.write(item.count - 3, 3);
-    if (item.code == 17 || item.code == 19) bits_.write(item.count - 11, 7);
+    if (item.code == kItemRepeatShort || item.code == kItemZerosShort)
+      bits_.write(item.count - kShortRunMin, kShortRunBits);
+    if (item.code == kItemRepeatLong || item.code == kItemZerosLong) bits_.write(item.count - kLongRunMin, kLongRunBits);
   }
 
   tally(kBitsTables, alignedFrom);

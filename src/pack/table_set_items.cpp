@@ -3,14 +3,19 @@
 #include <algorithm>
 
 #include "pack/huffman_encoder.h"
+#include "unpack/lz_codes.h"
 
 namespace {
 
-const int kLengthCodes = 20;
-const uint32_t kMaxRun = 138;
 const int kRefinements = 4;
+// The longest run a short-run item counts.
+const uint32_t kShortRunMax = kShortRunMin + (1u << kShortRunBits) - 1;
 
-uint32_t runExtraBits(uint32_t code) { return code == 16 || code == 18 ? 3 : code == 17 || code == 19 ? 7 : 0; }
+uint32_t runExtraBits(uint32_t code) {
+  if (code == kItemRepeatShort || code == kItemZerosShort) return kShortRunBits;
+  if (code == kItemRepeatLong || code == kItemZerosLong) return kLongRunBits;
+  return 0;
+}
 
 // The search over items, each code priced at `price` bits.
 std::vector<TableSetItem> cheapestItems(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& base,
@@ -31,17 +36,17 @@ std::vector<TableSetItem> cheapestItems(const std::vector<uint8_t>& lengths, con
     uint32_t runLimit = 0;
     uint32_t codeShort = 0, codeLong = 0;
     if (lengths[i] == 0) {
-      runLimit = std::min(equalRun[i], kMaxRun);
-      codeShort = 18, codeLong = 19;
+      runLimit = std::min(equalRun[i], kLongRunMax);
+      codeShort = kItemZerosShort, codeLong = kItemZerosLong;
     }
     for (int kind = 0; kind < 2; kind++) {
       if (kind == 1) {
         if (i == 0 || lengths[i - 1] != lengths[i]) break;
-        runLimit = std::min(equalRun[i], kMaxRun);
-        codeShort = 16, codeLong = 17;
+        runLimit = std::min(equalRun[i], kLongRunMax);
+        codeShort = kItemRepeatShort, codeLong = kItemRepeatLong;
       }
-      for (uint32_t count = 3; count <= runLimit; count++) {
-        uint32_t c = count <= 10 ? codeShort : codeLong;
+      for (uint32_t count = kShortRunMin; count <= runLimit; count++) {
+        uint32_t c = count <= kShortRunMax ? codeShort : codeLong;
         uint32_t total = price[c] + runExtraBits(c) + cost[i + count];
         if (total < cost[i]) {
           cost[i] = total;
@@ -69,14 +74,14 @@ std::vector<TableSetItem> greedyTableItems(const std::vector<uint8_t>& lengths, 
     if (runs) {
       size_t run = 1;
       while (i + run < lengths.size() && lengths[i + run] == lengths[i]) run++;
-      uint32_t n = uint32_t(std::min<size_t>(run, kMaxRun));
-      if (lengths[i] == 0 && run >= 3) {
-        items.push_back({n <= 10 ? 18u : 19u, n});
+      uint32_t n = uint32_t(std::min<size_t>(run, kLongRunMax));
+      if (lengths[i] == 0 && run >= kShortRunMin) {
+        items.push_back({n <= kShortRunMax ? kItemZerosShort : kItemZerosLong, n});
         i += n;
         continue;
       }
-      if (i > 0 && lengths[i - 1] == lengths[i] && run >= 3) {
-        items.push_back({n <= 10 ? 16u : 17u, n});
+      if (i > 0 && lengths[i - 1] == lengths[i] && run >= kShortRunMin) {
+        items.push_back({n <= kShortRunMax ? kItemRepeatShort : kItemRepeatLong, n});
         i += n;
         continue;
       }
@@ -96,8 +101,8 @@ std::vector<TableSetItem> shortestTableItems(const std::vector<uint8_t>& lengths
     // A code the list does not use yet would need its own length: priced
     // a little above the longest one.
     uint8_t longest = *std::max_element(codeLengths.begin(), codeLengths.end());
-    uint32_t price[kLengthCodes];
-    for (int c = 0; c < kLengthCodes; c++) price[c] = codeLengths[c] != 0 ? codeLengths[c] : longest + 2u;
+    uint32_t price[kLengthCodeSymbols];
+    for (int c = 0; c < kLengthCodeSymbols; c++) price[c] = codeLengths[c] != 0 ? codeLengths[c] : longest + 2u;
     current = cheapestItems(lengths, base, price);
     uint64_t bits = totalBits(current);
     if (bits >= bestBits) break;
@@ -108,24 +113,24 @@ std::vector<TableSetItem> shortestTableItems(const std::vector<uint8_t>& lengths
 }
 
 std::vector<uint8_t> tableItemCodeLengths(const std::vector<TableSetItem>& items) {
-  std::vector<uint64_t> frequencies(kLengthCodes, 0);
+  std::vector<uint64_t> frequencies(kLengthCodeSymbols, 0);
   for (const TableSetItem& item : items) frequencies[item.code]++;
   return codeLengthsFor(frequencies, 15);
 }
 
 uint64_t lengthCodeHeaderBits(const std::vector<uint8_t>& codeLengths, bool zeroRuns) {
   uint64_t bits = 0;
-  for (int i = 0; i < kLengthCodes;) {
+  for (int i = 0; i < kLengthCodeSymbols;) {
     if (zeroRuns && codeLengths[i] == 0) {
       int run = 0;
-      while (i + run < kLengthCodes && codeLengths[i + run] == 0 && run < 17) run++;
-      if (run >= 3) {
+      while (i + run < kLengthCodeSymbols && codeLengths[i + run] == 0 && run < kNibbleZeroRunMax) run++;
+      if (run >= kNibbleZeroRunMin) {
         bits += 8;
         i += run;
         continue;
       }
     }
-    bits += codeLengths[i] == 15 ? 8 : 4;
+    bits += codeLengths[i] == kNibbleEscape ? 8 : 4;
     i++;
   }
   return bits;

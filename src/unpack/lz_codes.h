@@ -30,9 +30,26 @@ const int kTableSetLengths = kMainSymbols + kDistSymbols + kLowDistSymbols + kRe
 const int kDistLengthsAt = kMainSymbols;
 const int kLowDistLengthsAt = kDistLengthsAt + kDistSymbols;
 const int kRepLenLengthsAt = kLowDistLengthsAt + kLowDistSymbols;
-// The code the lengths are sent in: 0..15 a length (or its difference to
-// the previous set's), 16..19 runs.
+// The code the lengths are sent in. Items 0..15 are a length (when the
+// set keeps the previous one, the difference to its length, modulo 16);
+// the others are runs: the length before again, or zeros, 3..10 times with
+// 3 bits of count or 11..138 times with 7 bits.
 const int kLengthCodeSymbols = 20;
+const uint32_t kItemRepeatShort = 16;
+const uint32_t kItemRepeatLong = 17;
+const uint32_t kItemZerosShort = 18;
+const uint32_t kItemZerosLong = 19;
+const uint32_t kShortRunMin = 3;
+const int kShortRunBits = 3;
+const uint32_t kLongRunMin = 11;
+const int kLongRunBits = 7;
+const uint32_t kLongRunMax = kLongRunMin + (1u << kLongRunBits) - 1;  // 138
+// The 20 lengths of that code go as nibbles; 15 is followed by a nibble n:
+// 0 for the length 15 itself, else a run of n + 2 zero lengths.
+const uint32_t kNibbleEscape = 15;
+const uint32_t kNibbleZeroRunBase = 2;
+const int kNibbleZeroRunMin = int(kNibbleZeroRunBase) + 1;   // 3
+const int kNibbleZeroRunMax = int(kNibbleZeroRunBase) + 15;  // 17
 
 // Distance slots from this one on send their low 4 extra bits through the
 // low-distance table (they all have at least 4).

@@ -29,10 +29,10 @@ bool LzDecoder::readTableSet() {
   uint8_t codeLengths[kLengthCodeSymbols];
   for (int i = 0; i < kLengthCodeSymbols;) {
     uint32_t length = input.readBits(4);
-    if (length == 15) {
+    if (length == kNibbleEscape) {
       uint32_t zeros = input.readBits(4);
       if (zeros != 0) {
-        for (uint32_t n = 0; n < zeros + 2 && i < kLengthCodeSymbols; n++) codeLengths[i++] = 0;
+        for (uint32_t n = 0; n < zeros + kNibbleZeroRunBase && i < kLengthCodeSymbols; n++) codeLengths[i++] = 0;
         continue;
       }
     }
@@ -57,16 +57,16 @@ bool LzDecoder::readLengthCodes(uint8_t* lengths) {
   for (int i = 0; i < kTableSetLengths;) {
     if (input.bytePos > input.readTop - kLengthItemMargin && !fillInput()) return false;
     uint32_t code = decodeSymbol(input, lengthTable);
-    if (code < 16) {
+    if (code < kItemRepeatShort) {
       lengths[i] = uint8_t((code + oldLengths[i]) & 15);
       i++;
       continue;
     }
     uint32_t count;
-    if (code == 16 || code == 18) count = input.readBits(3) + 3;
-    else count = input.readBits(7) + 11;
+    if (code == kItemRepeatShort || code == kItemZerosShort) count = input.readBits(kShortRunBits) + kShortRunMin;
+    else count = input.readBits(kLongRunBits) + kLongRunMin;
     uint8_t value = 0;
-    if (code < 18) {
+    if (code < kItemZerosShort) {
       // A repeat needs a previous length; the first one has none.
       if (i == 0) return false;
       value = lengths[i - 1];
