@@ -3,6 +3,11 @@
 benchmark corpus, in one run, with the goals it is held to.
 
     python3 bench/compress.py [--build build/bench-pack] [--corpus DIR] [--runs N] [--quick]
+    python3 bench/compress.py --wine-dlls N
+
+--wine-dlls N compares only level 5 solid with `tar | xz -9` on the first N
+Wine DLLs by name (60 make about 54 MB), in processor seconds on one core,
+and prints where our bits go (VOK_LZ_STATS).
 
 Each corpus tar is packed by the peers as one stream; our packer packs its
 members as the files of one solid archive (with an estimate of the file
@@ -96,13 +101,42 @@ def ours(tool, tar, runs, options):
     return values
 
 
+WINE_DLLS = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+
+
+def wine_dlls(tool, count, work):
+    names = sorted(n for n in os.listdir(WINE_DLLS) if n.endswith(".dll"))[:count]
+    tar = os.path.join(work, "dlls.tar")
+    subprocess.run(["tar", "cf", tar, "-C", WINE_DLLS] + names, check=True)
+    size = os.path.getsize(tar)
+    out = os.path.join(work, "dlls.tar.xz")
+    start = child_cpu()
+    with open(out, "wb") as f:
+        subprocess.run(["xz", "-9", "-T1", "-c", tar], check=True, stdout=f)
+    xz_s = child_cpu() - start
+    xz_size = os.path.getsize(out)
+    done = subprocess.run([tool, tar, "--level", "5", "--solid"], stdout=subprocess.PIPE, text=True,
+                          env=dict(os.environ, VOK_LZ_STATS="1"))
+    values = dict((k, float(v)) for k, v in (line.split(" ", 1) for line in done.stdout.splitlines()))
+    ours_size = int(values["packed"] + values["headers"])
+    print(f"{count} Wine DLLs ({size} bytes), level 5 solid vs tar | xz -9, one core")
+    print(f"  xz -9     {xz_size:>10} {xz_s:>7.1f} s")
+    print(f"  vok -m5   {ours_size:>10} {values['pack_cpu']:>7.1f} s  {ours_size / xz_size:.3f}x size, "
+          f"{values['pack_cpu'] / xz_s:.2f}x time, round trip {'ok' if values.get('ok') == 1 else 'FAILED'}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-pack"))
     parser.add_argument("--corpus", default=os.path.join(ROOT, "build", "bench", "corpus"))
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--quick", action="store_true", help="levels 3 and 5 only, one run")
+    parser.add_argument("--wine-dlls", type=int, default=0, help="only level 5 against xz -9 on N Wine DLLs")
     args = parser.parse_args()
+    if args.wine_dlls:
+        with tempfile.TemporaryDirectory() as work:
+            wine_dlls(build(args.build), args.wine_dlls, work)
+        return
     if args.quick:
         args.runs = 1
     for program in ("zip", "unzip", "7zz", "xz"):
