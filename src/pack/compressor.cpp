@@ -34,13 +34,14 @@ void levelSettings(int level, MatchFinderKind& finder, LzParseSettings& parse) {
     default:
       finder = MatchFinderKind::kBinaryTree;
       parse.depth = 48;
-      parse.niceLength = 128;
+      parse.niceLength = 192;
       parse.optimal = true;
       parse.passes = 2;
       // Tables fitted to 16 KB stretches follow x86 code closely: on Wine
       // DLLs 0.75% smaller than 64 KB (the block splitter merges the
       // stretches one table set serves), and half the tree depth loses
-      // nothing there.
+      // nothing there. Matches are taken whole from 192 bytes on (0.24%
+      // smaller than from 128; from 258 the parse loses more than it gains).
       parse.segmentBytes = 1 << 14;
       break;
   }
