@@ -3,10 +3,11 @@
 benchmark corpus, in one run, with the goals it is held to.
 
     python3 bench/compress.py [--build build/bench-pack] [--corpus DIR] [--runs N] [--quick]
-    python3 bench/compress.py --wine-dlls N
+                              [--large-mb N] [--dlls DIR] [--skip-corpus]
+    python3 bench/compress.py --wine-dlls N [--dlls DIR]
 
 --wine-dlls N compares only level 5 solid with `tar | xz -9` on the first N
-Wine DLLs by name (60 make about 54 MB), in processor seconds on one core,
+Wine DLLs (--dlls) by name (60 make about 54 MB), in processor seconds on one core,
 and prints where our bits go (VOK_LZ_STATS).
 
 Each corpus tar is packed by the peers as one stream; our packer packs its
@@ -15,7 +16,14 @@ headers added), choosing method and filters per file as `vok a` does, and
 the result is unpacked with our decoder and compared. Times are the best of
 --runs runs in processor time (user + system; the machine is shared and wall
 time swings too much); MB/s = 10^6 bytes per processor second of the
-original data."""
+original data.
+
+Then `vok` itself, measured by wall time and peak memory (/usr/bin/time):
+a large compressible file (--large-mb, default 1280) packed in pieces at
+-m1 and tested, the peak memory of every level on a 64 MiB prefix of it,
+and 60 Windows DLLs (--dlls) packed with one thread and with every core,
+non-solid and solid -m5, whose archives must be identical. Wall times
+swing on a shared machine: one run each, read them as rough figures."""
 
 import argparse
 import os
@@ -32,7 +40,8 @@ CORPORA = ("binaries", "text", "mixed")
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DVOK_SANITIZE=OFF", "-DVOK_FUZZ=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["ninja", "-C", build_dir, "-j2", "vokpack", "vokcore"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["ninja", "-C", build_dir, "-j2", "vokpack", "vokcore", "vok"], check=True,
+                   stdout=subprocess.DEVNULL)
     tool = os.path.join(build_dir, "pack_bench")
     subprocess.run(["g++", "-O2", "-std=c++17", "-fno-rtti", "-I", os.path.join(ROOT, "src"),
                     os.path.join(ROOT, "bench", "compress", "pack_bench.cpp"),
@@ -101,13 +110,98 @@ def ours(tool, tar, runs, options):
     return values
 
 
-WINE_DLLS = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+def measured(command):
+    """Wall seconds, processor seconds and peak memory (MiB) of one run."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%e %U %S %M"] + command, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wall, user, system, peak_kb = report.read().split()[-4:]
+    return float(wall), float(user) + float(system), int(peak_kb) / 1024
 
 
-def wine_dlls(tool, count, work):
-    names = sorted(n for n in os.listdir(WINE_DLLS) if n.endswith(".dll"))[:count]
+def make_large_file(path, size, corpus):
+    """The corpus tars one after another until `size` bytes, each copy
+    marked so that no two are the same; a copy lies beyond the window of the
+    one before it, so each packs as it would alone."""
+    parts = [open(os.path.join(corpus, name + ".tar"), "rb").read() for name in ("text", "binaries", "mixed")]
+    written = 0
+    with open(path, "wb") as out:
+        copy = 0
+        while written < size:
+            for part in parts:
+                chunk = (b"copy %08d\n" % copy) + part
+                chunk = chunk[:size - written]
+                out.write(chunk)
+                written += len(chunk)
+                copy += 1
+
+
+def vok_rows(vok, corpus, work, large_mb, dlls):
+    rows = []
+    large = os.path.join(work, "large.bin")
+    make_large_file(large, large_mb << 20, corpus)
+    archive = os.path.join(work, "large.vok")
+    wall, cpu, peak = measured([vok, "a", "-q", "-m1", archive, large])
+    packed = os.path.getsize(archive)
+    t_wall, _, t_peak = measured([vok, "t", "-q", archive])
+    rows.append((f"{large_mb} MiB file -m1", large_mb << 20, packed, wall, cpu, peak,
+                 f"vok t {t_wall:.1f} s, {t_peak:.0f} MiB"))
+    os.remove(archive)
+    prefix = os.path.join(work, "prefix.bin")
+    with open(large, "rb") as f, open(prefix, "wb") as out:
+        out.write(f.read(64 << 20))
+    os.remove(large)
+    for level in range(1, 6):
+        for threads in ("-T1", None):
+            command = [vok, "a", "-q", f"-m{level}", archive, prefix] + ([threads] if threads else [])
+            wall, cpu, peak = measured(command)
+            rows.append((f"64 MiB -m{level} {threads or 'all cores'}", 64 << 20, os.path.getsize(archive), wall, cpu,
+                         peak, ""))
+            os.remove(archive)
+    os.remove(prefix)
+
+    names = sorted(n for n in os.listdir(dlls) if n.lower().endswith(".dll"))[:60] if os.path.isdir(dlls) else []
+    goals = []
+    if names:
+        tree = os.path.join(work, "dlls")
+        os.makedirs(tree)
+        for name in names:
+            shutil.copy(os.path.join(dlls, name), tree)
+        total = sum(os.path.getsize(os.path.join(tree, n)) for n in names)
+        for label, options, goal in (("60 DLLs -m3", ["-m3"], 0.65), ("60 DLLs -s -m5", ["-s", "-m5"], 0.75)):
+            results = []
+            for threads in (["-T1"], []):
+                out = os.path.join(work, f"dlls{len(results)}.vok")
+                wall, cpu, peak = measured([vok, "a", "-q"] + options + threads + [out, tree])
+                results.append((wall, out))
+                rows.append((f"{label} {threads[0] if threads else 'all cores'}", total, os.path.getsize(out), wall,
+                             cpu, peak, ""))
+            same = open(results[0][1], "rb").read() == open(results[1][1], "rb").read()
+            ratio = results[1][0] / results[0][0]
+            goals.append(f"  {label}: all cores / one thread wall time at most {goal}: {ratio:.2f} "
+                         f"{'met' if ratio <= goal else 'MISSED'}; archives {'identical' if same else 'DIFFER'}")
+            for _, out in results:
+                os.remove(out)
+        xz = os.path.join(work, "dlls.tar.xz")
+        subprocess.run(f"tar -C {work} -cf - dlls | xz -9 -c > {xz}", shell=True, check=True)
+        solid = next(r for r in rows if r[0] == "60 DLLs -s -m5 -T1")
+        ratio = solid[2] / os.path.getsize(xz)
+        goals.append(f"  60 DLLs: -s -m5 at most 1.10x tar | xz -9 ({os.path.getsize(xz)}): {ratio:.3f} "
+                     f"{'met' if ratio <= 1.10 else 'MISSED'}")
+    large_row = rows[0]
+    share = large_row[2] / large_row[1]
+    goals.insert(0, f"  {large_mb} MiB file -m1: under 40% of its size: {share:.3f} "
+                    f"{'met' if share < 0.40 else 'MISSED'}; peak {large_row[5]:.0f} MiB "
+                    f"{'met' if large_row[5] <= 512 else 'MISSED'} (at most 512)")
+    level5 = max(r[5] for r in rows if r[0].startswith("64 MiB -m5"))
+    goals.insert(1, f"  -m5 peak memory at most 512 MiB: {level5:.0f} {'met' if level5 <= 512 else 'MISSED'}")
+    return rows, goals
+
+
+def wine_dlls(tool, dlls, count, work):
+    names = sorted(n for n in os.listdir(dlls) if n.endswith(".dll"))[:count]
     tar = os.path.join(work, "dlls.tar")
-    subprocess.run(["tar", "cf", tar, "-C", WINE_DLLS] + names, check=True)
+    subprocess.run(["tar", "cf", tar, "-C", dlls] + names, check=True)
     size = os.path.getsize(tar)
     out = os.path.join(work, "dlls.tar.xz")
     start = child_cpu()
@@ -131,11 +225,14 @@ def main():
     parser.add_argument("--corpus", default=os.path.join(ROOT, "build", "bench", "corpus"))
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--quick", action="store_true", help="levels 3 and 5 only, one run")
+    parser.add_argument("--large-mb", type=int, default=1280, help="size of the large file (MiB)")
+    parser.add_argument("--dlls", default="/usr/lib/x86_64-linux-gnu/wine/x86_64-windows")
+    parser.add_argument("--skip-corpus", action="store_true", help="only the rows of vok itself")
     parser.add_argument("--wine-dlls", type=int, default=0, help="only level 5 against xz -9 on N Wine DLLs")
     args = parser.parse_args()
     if args.wine_dlls:
         with tempfile.TemporaryDirectory() as work:
-            wine_dlls(build(args.build), args.wine_dlls, work)
+            wine_dlls(build(args.build), args.dlls, args.wine_dlls, work)
         return
     if args.quick:
         args.runs = 1
@@ -144,6 +241,18 @@ def main():
             sys.exit(f"{program} is not installed")
     subprocess.run(["sh", os.path.join(ROOT, "bench", "make_corpus.sh"), args.corpus], check=True)
     tool = build(args.build)
+    vok = os.path.join(args.build, "vok")
+    with tempfile.TemporaryDirectory() as work:
+        rows, goals = vok_rows(vok, args.corpus, work, args.large_mb, args.dlls)
+    print("vok a on large files and with threads: one run each, wall time on a shared machine")
+    print(f"  {'run':<26} {'input':>11} {'archive':>11} {'wall s':>8} {'cpu s':>8} {'peak MiB':>9}  notes")
+    for name, size, packed, wall, cpu, peak, note in rows:
+        print(f"  {name:<26} {size:>11} {packed:>11} {wall:>8.1f} {cpu:>8.1f} {peak:>9.0f}  {note}")
+    print("goals:")
+    print("\n".join(goals))
+    if args.skip_corpus:
+        return
+    print()
 
     ours_rows = [("vok -m1", ["--level", "1", "--solid"]),
                  ("vok -m3", ["--level", "3", "--solid"]),

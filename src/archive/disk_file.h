@@ -53,6 +53,10 @@ class DiskFile {
   bool setTimes(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed);
   // The attributes of the file, by its names.
   bool setAttributes(uint32_t attributes);
+  // Closes the file and gives it the attributes: through the handle before
+  // closing where the system can (the path is not looked up again), by its
+  // names after closing otherwise.
+  bool closeWithAttributes(uint32_t attributes);
   bool isDevice();
   bool isOpen() const { return handle_ != os::kInvalidFile; }
 

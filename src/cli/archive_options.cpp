@@ -35,6 +35,12 @@ int parseArchiveOptions(const Arguments& arguments, int allowed, const char* com
       options.assumeYes = true;
     } else if ((allowed & kOptionJson) && argument == "--json") {
       options.json = true;
+    } else if ((allowed & kOptionAcl) && argument == "--acl") {
+#ifndef _WIN32
+      complain("--acl: security descriptors are restored only by the Windows build of vok");
+      return kExitFatal;
+#endif
+      options.acl = true;
     } else if ((allowed & kOptionPassword) && (taken = parsePasswordOption(argument, options.password)) != 0) {
       if (taken < 0) return kExitFatal;
     } else if ((taken = valued("-o", "--output", kOptionOutput, options.output)) != 0) {

@@ -12,6 +12,7 @@ enum ArchiveOptionKinds {
   kOptionYes = 4,       // -y, --yes
   kOptionOutput = 8,    // -o, --output DIR
   kOptionJson = 16,     // --json
+  kOptionAcl = 32,      // --acl
 };
 
 struct ArchiveOptions {
@@ -21,6 +22,8 @@ struct ArchiveOptions {
   bool quiet = false;
   bool assumeYes = false;
   bool json = false;
+  // Restore the security descriptors the archive carries (Windows build).
+  bool acl = false;
 };
 
 // Parses the options `allowed` for `vok COMMAND`; -h/--help prints `help`.

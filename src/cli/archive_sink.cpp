@@ -9,6 +9,12 @@
 #include "cli/utf8_paths.h"
 #include "common/error_state.h"
 #include "crypt/crc32.h"
+#include "os/os.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -30,6 +36,42 @@ std::string firstNewSchemeName(const std::string& output) {
       stem.find_first_not_of("0123456789", part + 5) == std::string::npos)
     return output;
   return stem + ".part1" + output.substr(dot);
+}
+
+// Random names tried for a volume's temporary file: a clash of 48 random
+// bits twice over means someone creates names beside the archive as fast
+// as we do.
+const int kTemporaryTries = 8;
+
+// Creates a new file beside `name` under a name nobody can tell in advance
+// ("NAME.vok-partial-" and 12 hex digits) and opens it for writing; an
+// existing file or link under that name is never opened. Null when it
+// cannot; `temporary` gets the name tried last.
+std::FILE* createTemporary(const std::string& name, std::string* temporary) {
+  for (int attempt = 0; attempt < kTemporaryTries; attempt++) {
+    uint8_t random[6];
+    if (!os::randomBytes(random, sizeof(random))) return nullptr;
+    char digits[2 * sizeof(random) + 1];
+    for (size_t i = 0; i < sizeof(random); i++) std::snprintf(digits + 2 * i, 3, "%02x", random[i]);
+    *temporary = name + ".vok-partial-" + digits;
+    const os::FileHandle handle = os::createNewFile(temporary->c_str(), nullptr);
+    if (handle == os::kInvalidFile) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+#ifdef _WIN32
+    const int descriptor = _open_osfhandle(handle, _O_BINARY);
+    std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb+") : nullptr;
+#else
+    std::FILE* file = fdopen(static_cast<int>(handle), "wb+");
+#endif
+    if (file == nullptr) {
+      os::closeFile(handle);
+      os::deleteFile(temporary->c_str(), nullptr);
+    }
+    return file;
+  }
+  return nullptr;
 }
 
 bool seekTo(std::FILE* file, uint64_t offset) {
@@ -154,11 +196,12 @@ bool ArchiveSink::open() {
 
 bool ArchiveSink::startVolume() {
   const std::string name = nameOfVolume(names_.size());
-  const std::string temporary = name + ".vok-partial";
+  std::string temporary;
+  errno = 0;
+  file_ = createTemporary(name, &temporary);
   names_.push_back(name);
-  temporaries_.push_back(temporary);
-  file_ = std::fopen(temporary.c_str(), "wb+");
   if (!file_) return fail("cannot create " + temporary + ": " + std::strerror(errno), kExitCannotCreate);
+  temporaries_.push_back(temporary);
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
   volumeBytes_ = 0;
   if (names_.size() == 1 && !put(settings_.prefix.data(), settings_.prefix.size())) return false;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/text_forms.h"
 #include "common/messages.h"
 
 bool haveTerminal() {
@@ -61,22 +62,22 @@ const char* CliFrontEnd::messageText(int id) { return builtInMessage(id); }
 
 void CliFrontEnd::logError(const char* line) {
   errorLines++;
-  if (line != nullptr && line[0] != 0) std::fprintf(stderr, "vok: %s\n", line);
+  if (line != nullptr && line[0] != 0) std::fprintf(stderr, "vok: %s\n", terminalText(line).c_str());
 }
 
 void CliFrontEnd::logLine(const char* line) {
-  if (!quiet) std::printf("%s\n", line);
+  if (!quiet) std::printf("%s\n", terminalText(line).c_str());
 }
 
 void CliFrontEnd::logText(const char* text) {
-  if (!quiet) std::printf("%s\n", text);
+  if (!quiet) std::printf("%s\n", terminalText(text, true).c_str());
 }
 
 bool CliFrontEnd::fileStart(const char* name, bool skip) {
   if (!quiet) {
     char line[kPathCapacity + 64];
     std::snprintf(line, sizeof(line), builtInMessage(skip ? kMsgSkipping : kMsgExtracting), name);
-    std::printf("%s\n", line);
+    std::printf("%s\n", terminalText(line).c_str());
   }
   return true;
 }
@@ -88,7 +89,7 @@ bool CliFrontEnd::askPassword(int purpose, const char* fileName, char* out, int 
   if (answer.empty()) {
     if (!haveTerminal()) return false;
     std::fprintf(stderr, purpose == kPasswordForHeaders ? "Password for the archive %s: " : "Password for %s: ",
-                 fileName);
+                 terminalText(fileName).c_str());
     if (!readTerminalLine(answer, true)) return false;
   }
   if (answer.empty() || static_cast<int>(answer.size()) >= capacity) return false;
@@ -98,7 +99,7 @@ bool CliFrontEnd::askPassword(int purpose, const char* fileName, char* out, int 
 
 bool CliFrontEnd::askNextVolume(char* volumeName) {
   if (!haveTerminal()) return false;
-  std::fprintf(stderr, "The next volume %s is required. Its path (empty to stop): ", volumeName);
+  std::fprintf(stderr, "The next volume %s is required. Its path (empty to stop): ", terminalText(volumeName).c_str());
   std::string answer;
   if (!readTerminalLine(answer, false) || answer.empty()) return false;
   if (answer.size() >= static_cast<size_t>(kPathCapacity)) return false;
@@ -111,7 +112,7 @@ int CliFrontEnd::askReplace(char* name, uint32_t newSize, uint32_t) {
   if (!haveTerminal()) return kReplaceNo;
   for (;;) {
     std::fprintf(stderr, "%s already exists. Replace it with the archived file (%u bytes)? [y]es, [n]o, [r]ename, [c]ancel: ",
-                 name, newSize);
+                 terminalText(name).c_str(), newSize);
     std::string answer;
     if (!readTerminalLine(answer, false)) return kReplaceNo;
     const char c = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);
@@ -131,7 +132,7 @@ int CliFrontEnd::askReplace(char* name, uint32_t newSize, uint32_t) {
 
 bool CliFrontEnd::retryWrite(const char* text) {
   if (!haveTerminal()) return false;
-  std::fprintf(stderr, "%s\nRetry? [y/n]: ", text);
+  std::fprintf(stderr, "%s\nRetry? [y/n]: ", terminalText(text).c_str());
   std::string answer;
   return readTerminalLine(answer, false) && !answer.empty() && (answer[0] | 0x20) == 'y';
 }

@@ -23,6 +23,8 @@ const char* kExtractHelp =
     "  -pPASS, --password=PASS  password for encrypted files and headers\n"
     "  -p, --password           ask for the password (on a terminal, else one line from standard input)\n"
     "  -y, --yes                replace existing files without asking\n"
+    "      --acl                restore the security descriptors the archive carries (Windows\n"
+    "                           build; owners and system access lists need administrator rights)\n"
     "  -q, --quiet              print nothing but errors\n"
     "  -h, --help               this text\n";
 
@@ -31,7 +33,7 @@ const char* kExtractHelp =
 int extractCommand(const Arguments& arguments) {
   ArchiveOptions options;
   const int parsed =
-      parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet | kOptionYes | kOptionOutput, "x", kExtractHelp, options);
+      parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet | kOptionYes | kOptionOutput | kOptionAcl, "x", kExtractHelp, options);
   if (parsed >= 0) return parsed;
   CliFrontEnd ui;
   ui.password = options.password.value;
@@ -51,5 +53,5 @@ int extractCommand(const Arguments& arguments) {
       return kExitCannotCreate;
     }
   }
-  return runExtraction(ui, textOf(archivePath), 'X');
+  return runExtraction(ui, textOf(archivePath), 'X', options.acl);
 }

@@ -8,12 +8,13 @@
 #include "crypt/crc32.h"
 #include "extract/extractor.h"
 
-int runExtraction(CliFrontEnd& ui, const std::string& archive, char command) {
+int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, bool restoreSecurity) {
   setFrontEnd(&ui);
   errorState().reset();
   crc32Init();
   auto options = std::make_unique<ExtractOptions>();
   options->command = command;
+  options->restoreSecurity = restoreSecurity;
   options->fileMasks.add("*");
   options->archiveNames.add(archive.c_str());
   if (ui.password.size() < sizeof(options->password))

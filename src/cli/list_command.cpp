@@ -67,14 +67,15 @@ std::string flagText(const Entry& entry) {
 
 void printText(const ArchiveReader& reader, const std::string& archive, const std::string& comment,
                const std::vector<Entry>& entries) {
-  std::printf("Archive: %s\n", archive.c_str());
+  std::printf("Archive: %s\n", terminalText(archive).c_str());
   std::string traits;
   if (reader.sfxOffset != 0) traits += " installer (archive at offset " + std::to_string(reader.sfxOffset) + ")";
   if (reader.solid) traits += " solid";
   if (reader.encryptedHeaders) traits += " encrypted-headers";
   if (reader.mainBlock.flags & kMainNewNumbering) traits += " volumes";
   if (!traits.empty()) std::printf("Kind:%s\n", traits.c_str());
-  if (!comment.empty()) std::printf("Comment:\n%s%s", comment.c_str(), comment.back() == '\n' ? "" : "\n");
+  if (!comment.empty())
+    std::printf("Comment:\n%s%s", terminalText(comment, true).c_str(), comment.back() == '\n' ? "" : "\n");
   std::printf("\n%-19s %-8s %12s %12s %-8s %-5s %s\n", "Modified", "Attr", "Size", "Packed", "Method", "Flags",
               "Name");
   uint64_t totalSize = 0, totalPacked = 0;
@@ -83,7 +84,7 @@ void printText(const ArchiveReader& reader, const std::string& archive, const st
     std::snprintf(attributes, sizeof(attributes), "%08" PRIX32, entry.attributes);
     std::printf("%-19.19s %-8s %12" PRIu64 " %12" PRIu64 " %-8s %-5s %s%s\n", timeText(entry.modified).c_str(),
                 attributes, entry.size, entry.packedSize, methodText(entry).c_str(), flagText(entry).c_str(),
-                entry.name.c_str(), entry.directory ? "\\" : "");
+                terminalText(entry.name).c_str(), entry.directory ? "\\" : "");
     totalSize += entry.size;
     totalPacked += entry.packedSize;
   }

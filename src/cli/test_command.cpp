@@ -7,6 +7,7 @@
 #include "cli/cli_front_end.h"
 #include "cli/extract_commands.h"
 #include "cli/extract_run.h"
+#include "cli/text_forms.h"
 #include "common/error_state.h"
 
 namespace {
@@ -24,7 +25,7 @@ const char* kTestHelp =
 class TestFrontEnd : public CliFrontEnd {
  public:
   bool fileStart(const char* name, bool skip) override {
-    if (!quiet) std::printf("%s %s\n", skip ? "Skipping" : "Testing", name);
+    if (!quiet) std::printf("%s %s\n", skip ? "Skipping" : "Testing", terminalText(name).c_str());
     return true;
   }
 };

@@ -72,3 +72,26 @@ std::string jsonString(const std::string& utf8) {
   }
   return out + "\"";
 }
+
+std::string terminalText(const std::string& text, bool multiLine) {
+  std::string shown;
+  shown.reserve(text.size());
+  char escaped[8];
+  for (size_t i = 0; i < text.size(); i++) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    if (multiLine && (c == '\n' || c == '\t')) {
+      shown += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+      shown += escaped;
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escaped, sizeof(escaped), "\\u%04x", next);
+      shown += escaped;
+      i++;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}

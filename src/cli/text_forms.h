@@ -17,3 +17,8 @@ std::string displayName(const char* oemName, const WideChar* wideName, bool utf8
 std::string utf8FromAnsi(const std::string& text);
 // A JSON string literal, quotes included.
 std::string jsonString(const std::string& utf8);
+// A name or message for the terminal: control characters (C0, DEL, and C1
+// in UTF-8) are shown as \xHH or \u00HH, so that a name from an archive
+// cannot move the cursor, rewrite a line or send escape sequences. With
+// `multiLine` (a comment), line feeds and tabs stay as they are.
+std::string terminalText(const std::string& text, bool multiLine = false);

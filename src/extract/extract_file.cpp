@@ -27,6 +27,10 @@ const int kVersion36 = 36;
 // data lies in this volume.
 const uint64_t kPresizeRatio = 2048;
 const uint64_t kPresizeLargeFile = 100000000;
+// Sizing in advance keeps a large file from growing piece by piece; a file
+// smaller than this is written in a few pieces anyway, and the sizing would
+// cost more system calls than the writing.
+const uint64_t kPresizeSmallFile = 1048576;
 
 bool isSupportedMethod(const FileBlock& block) {
   return block.unpackVersion == kVersion29 || block.unpackVersion == kVersion36 || block.method == kMethodStored;
@@ -203,15 +207,15 @@ void Extractor::unpackEntry(ArchiveReader& reader, DataUse use, DiskFile& output
 
 void Extractor::presize(ArchiveReader& reader, DiskFile& output) {
   const FileBlock& block = reader.fileBlock;
-  if (!reader.brokenHeader && block.fullPackedSize > block.fullUnpackedSize / kPresizeRatio &&
+  if (!reader.brokenHeader && block.fullUnpackedSize >= kPresizeSmallFile &&
+      block.fullPackedSize > block.fullUnpackedSize / kPresizeRatio &&
       (block.fullUnpackedSize < kPresizeLargeFile || reader.length() > static_cast<int64_t>(block.fullPackedSize)))
     output.preallocate(static_cast<int64_t>(block.fullUnpackedSize));
 }
 
 void Extractor::finishOutput(const FileBlock& block, DiskFile& output, bool replacing) {
   output.setTimes(&block.modified, nullptr, nullptr);
-  output.close();
-  output.setAttributes(block.attributes);
+  output.closeWithAttributes(block.attributes);
   if (!replacing || putInPlace(output, destName, destNameW[0] != 0 ? destNameW : nullptr)) {
     previousExtracted = true;
   } else {

@@ -110,6 +110,10 @@ const uint32_t kAttributeReadOnly = 0x01;
 const uint32_t kAttributeFolder = 0x10;
 uint32_t getAttributes(const char* name, const WideChar* wideName);
 bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes);
+// The same through an open file's handle; false where the system cannot
+// (Windows: closing a written file could set the archive attribute again,
+// so its attributes are set by name after closing).
+bool setOpenFileAttributes(FileHandle file, uint32_t attributes);
 // Creates one folder (its parent must exist).
 bool createFolder(const char* name, const WideChar* wideName);
 // The absolute form of an 8-bit path; false when it cannot be made or does

@@ -59,12 +59,6 @@ inline void fastDistanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
   bits = kDistanceSlotTable.bits[slot];
 }
 
-inline uint32_t shortIndex(uint32_t distance) {
-  uint32_t index = kShortDistances - 1;
-  while (uint32_t(kShortBase[index]) + 1 > distance) index--;
-  return index;
-}
-
 }  // namespace
 
 void LzSymbolStats::add(const LzToken& token, uint8_t literalByte) {
@@ -79,7 +73,7 @@ void LzSymbolStats::add(const LzToken& token, uint8_t literalByte) {
       break;
     }
     case kTokenShort: {
-      uint32_t index = shortIndex(token.distance);
+      uint32_t index = shortDistanceSlotOf(token.distance);
       counts[kSymbolShortDistance + index]++;
       extraBits += kShortBits[index];
       break;
@@ -125,7 +119,7 @@ LzTableLengths fitTables(const LzSymbolStats& stats) {
     if (t == 0 && part[kSymbolEndOfBlock] == 0) part[kSymbolEndOfBlock] = 1;
     bool any = std::any_of(part.begin(), part.end(), [](uint64_t c) { return c != 0; });
     if (any) {
-      std::vector<uint8_t> lengths = codeLengthsFor(part, 15);
+      std::vector<uint8_t> lengths = codeLengthsFor(part, kMaxCodeLength);
       std::copy(lengths.begin(), lengths.end(), tables.lengths.begin() + offset);
     }
     offset += sizes[t];
@@ -198,7 +192,7 @@ uint32_t LzPrices::distance(uint32_t distance) const {
 }
 
 uint32_t LzPrices::shortMatch(uint32_t distance) const {
-  uint32_t index = shortIndex(distance);
+  uint32_t index = shortDistanceSlotOf(distance);
   return main_[kSymbolShortDistance + index] + kShortBits[index];
 }
 

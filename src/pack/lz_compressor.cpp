@@ -136,7 +136,7 @@ std::vector<uint8_t> LzCompressor::packFile(const std::vector<uint8_t>& data, bo
     for (int t = 0; t < 4; t++) {
       std::vector<uint64_t> part(counts.begin() + offset, counts.begin() + offset + sizes[t]);
       bool any = std::any_of(part.begin(), part.end(), [](uint64_t c) { return c != 0; });
-      std::vector<uint8_t> lengths = any ? codeLengthsFor(part, 15) : std::vector<uint8_t>(part.size(), 0);
+      std::vector<uint8_t> lengths = any ? codeLengthsFor(part, kMaxCodeLength) : std::vector<uint8_t>(part.size(), 0);
       std::copy(lengths.begin(), lengths.end(), tables.lengths.begin() + offset);
       offset += sizes[t];
     }

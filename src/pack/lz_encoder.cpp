@@ -108,7 +108,7 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   require(!counting_, "a counting copy takes no table sets");
   const std::vector<uint8_t>& lengths = tables.lengths;
   require(lengths.size() == size_t(kTableSetLengths), "a table set has 404 lengths");
-  for (uint8_t l : lengths) require(l <= 15, "code lengths are 0..15");
+  for (uint8_t l : lengths) require(l <= kMaxCodeLength, "code lengths are 0..15");
   std::vector<TableSetItem> items;
   bool delta = options.delta;
   if (options.shortest) {
@@ -235,8 +235,7 @@ void LzEncoder::repeatLast() {
 
 void LzEncoder::shortMatch(uint32_t distance) {
   require(distance >= 1 && distance <= 256, "short distances 1..256");
-  uint32_t index = kShortDistances - 1;
-  while (uint32_t(kShortBase[index]) + 1 > distance) index--;
+  uint32_t index = shortDistanceSlotOf(distance);
   const uint64_t since = bits_.bitCount();
   writeSymbol(kMain, kSymbolShortDistance + index);
   writeBits(distance - 1 - kShortBase[index], kShortBits[index]);

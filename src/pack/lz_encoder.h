@@ -145,3 +145,10 @@ class LzEncoder {
 void lengthSlotOf(uint32_t value, uint32_t& slot, uint32_t& extra, int& extraBits);
 // Finds the distance slot (0..59) of distance - 1 and its extra value.
 void distanceSlotOf(uint32_t distanceMinusOne, uint32_t& slot, uint32_t& extra, int& extraBits);
+// The short-distance slot (0..7) of a distance 1..256. Inline: the parsers
+// price short matches often.
+inline uint32_t shortDistanceSlotOf(uint32_t distance) {
+  uint32_t slot = kShortDistances - 1;
+  while (uint32_t(kShortBase[slot]) + 1 > distance) slot--;
+  return slot;
+}

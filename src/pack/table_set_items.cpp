@@ -115,7 +115,7 @@ std::vector<TableSetItem> shortestTableItems(const std::vector<uint8_t>& lengths
 std::vector<uint8_t> tableItemCodeLengths(const std::vector<TableSetItem>& items) {
   std::vector<uint64_t> frequencies(kLengthCodeSymbols, 0);
   for (const TableSetItem& item : items) frequencies[item.code]++;
-  return codeLengthsFor(frequencies, 15);
+  return codeLengthsFor(frequencies, kMaxCodeLength);
 }
 
 uint64_t lengthCodeHeaderBits(const std::vector<uint8_t>& codeLengths, bool zeroRuns) {

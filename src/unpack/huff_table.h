@@ -9,11 +9,10 @@
 
 #include "common/types.h"
 #include "unpack/bit_reader.h"
+#include "unpack/lz_codes.h"
 
 // Largest alphabet of the method: the main table of the LZ decoder.
-const int kMaxHuffSymbols = 299;
-// Longest code length; lengths are the low 4 bits of their byte.
-const int kMaxCodeLength = 15;
+const int kMaxHuffSymbols = kMainSymbols;
 // Inputs whose code length is at most this are resolved by one lookup.
 const int kQuickBits = 10;
 

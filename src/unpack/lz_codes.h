@@ -20,10 +20,19 @@ const uint32_t kSymbolOldDistance = 259;    // ..262: recent distance 0..3, a le
 const uint32_t kSymbolShortDistance = 263;  // ..270: a 2-byte match, short distance slot 0..7
 const uint32_t kSymbolLongMatch = 271;      // ..298: length slot 0..27, a distance slot follows
 
+// Low-distance symbol that reuses the previous low 4 bits for this match
+// and the next 15 that use the low-distance table.
+const uint32_t kLowDistRepeatSymbol = 16;
+const int kLowDistRepeatCount = 15;
+
+// Longest code length of every table; lengths are the low 4 bits of their
+// byte.
+const int kMaxCodeLength = 15;
+
 // Alphabets of one table set, in the order their code lengths are sent.
 const int kMainSymbols = int(kSymbolLongMatch) + kLengthSlots;  // 299
 const int kDistSymbols = kDistanceSlots;
-const int kLowDistSymbols = 17;
+const int kLowDistSymbols = int(kLowDistRepeatSymbol) + 1;  // 16 low-bit values and the repeat
 const int kRepLenSymbols = kLengthSlots;
 const int kTableSetLengths = kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;  // 404
 // Where each alphabet's lengths start in a table set.
@@ -54,10 +63,6 @@ const int kNibbleZeroRunMax = int(kNibbleZeroRunBase) + 15;  // 17
 // Distance slots from this one on send their low 4 extra bits through the
 // low-distance table (they all have at least 4).
 const uint32_t kFirstLowDistSlot = 10;
-// Low-distance symbol that reuses the previous low 4 bits for this match
-// and the next 15 that use the low-distance table.
-const uint32_t kLowDistRepeatSymbol = 16;
-const int kLowDistRepeatCount = 15;
 
 // Shortest copies: a new distance's length slot counts from 3, a recent
 // distance's from 2; a short-distance match is always 2 bytes.

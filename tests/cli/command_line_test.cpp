@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ScriptMissing", "sfx --stub stub.exe --script none.txt out.exe in", 6, "cannot read the script"},
         BadLine{"ScriptOnlyForSfx", "a --script script.txt out.vok in", 2, "unknown option '--script'"},
         BadLine{"AclOnWindowsOnly", "a --acl out.vok in", 2, "only by the Windows build"},
+        BadLine{"ExtractAclOnWindowsOnly", "x --acl out.vok", 2, "restored only by the Windows build"},
+        BadLine{"ListHasNoAcl", "l --acl out.vok", 2, "unknown option '--acl'"},
         BadLine{"StreamsOnWindowsOnly", "a --streams out.vok in", 2, "only by the Windows build"},
         BadLine{"OutputFolderMissing", "a nowhere/out.vok in", 9, "cannot create nowhere/out.vok"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });

@@ -30,15 +30,29 @@ TEST(PackFailure, AWriteErrorLeavesNoArchiveAndKeepsTheOldOne) {
 TEST(PackFailure, AFailureInALaterVolumeRemovesEveryVolume) {
   TempFolder work;
   writeFile(work.path("in/big.bin"), randomBytes(600000, 9));
-  // A folder in the way of the third volume's temporary file.
-  fs::create_directories(work.path("out.part3.vok.vok-partial"));
+  // A folder in the way of the third volume: it cannot take its name.
+  fs::create_directories(work.path("out.part3.vok/inside"));
   const RunResult result = runVok(work, work.path(""), "a -q -m0 -v 64k out.vok in");
   EXPECT_EQ(result.code, 9) << result.err;
   EXPECT_NE(result.err.find("cannot create out.part3.vok"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(work.path("out.part1.vok")));
   EXPECT_FALSE(fs::exists(work.path("out.part2.vok")));
-  EXPECT_FALSE(fs::exists(work.path("out.part1.vok.vok-partial")));
-  EXPECT_FALSE(fs::exists(work.path("out.part2.vok.vok-partial")));
+  expectNoLeftovers(work);
+}
+
+// The archive is written under a new name of its own beside the target:
+// a file or link someone put under a predictable temporary name is neither
+// written through nor reused.
+TEST(PackFailure, PlantedTemporaryNamesAreNotWrittenThrough) {
+  TempFolder work;
+  writeFile(work.path("in/a.txt"), "a");
+  writeFile(work.path("victim"), "victim");
+  fs::create_symlink(work.path("victim"), work.path("out.vok.vok-partial"));
+  const RunResult result = runVok(work, work.path(""), "a -q out.vok in");
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(readText(work.path("victim")), "victim");
+  EXPECT_TRUE(fs::is_symlink(work.path("out.vok.vok-partial")));
+  EXPECT_GT(fs::file_size(work.path("out.vok")), 20u);
 }
 
 TEST(PackFailure, AFileThatCannotBeReadStopsTheRunWithoutAnArchive) {

@@ -242,6 +242,34 @@ TEST_F(DiskFileTest, AFileOpenForWritingIsReadDirectly) {
   EXPECT_EQ(readText(file, 5), "NEWxx");
 }
 
+TEST_F(DiskFileTest, CloseWithAttributesLeavesTheFileWithThem) {
+  struct Case {
+    uint32_t attributes;
+    bool readOnlyBefore;
+    bool readOnlyAfter;
+  };
+  const Case cases[] = {
+      {0x20, false, false},
+      {0x21, false, true},
+      {0x01, false, true},
+      {0x20, true, false},  // a file made read-only meanwhile gets its write permission back
+  };
+  for (const Case& c : cases) {
+    const std::string name = path("attributes");
+    DiskFile file;
+    ASSERT_TRUE(file.create(name.c_str(), nullptr));
+    file.write("data", 4);
+    if (c.readOnlyBefore) fs::permissions(name, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_TRUE(file.closeWithAttributes(c.attributes));
+    EXPECT_FALSE(file.isOpen());
+    const uint32_t attributes = os::getAttributes(name.c_str(), nullptr);
+    EXPECT_EQ((attributes & os::kAttributeReadOnly) != 0, c.readOnlyAfter) << std::hex << c.attributes;
+    EXPECT_EQ(fs::file_size(name), 4u);
+    os::setAttributes(name.c_str(), nullptr, 0x20);
+    fs::remove(name);
+  }
+}
+
 TEST_F(DiskFileTest, SavedPositionReturnsUnlessTheFileWasClosedMeanwhile) {
   writeFile("data", std::string(64, 'x'));
   DiskFile file;

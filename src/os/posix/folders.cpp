@@ -57,6 +57,20 @@ uint32_t getAttributes(const char* name, const WideChar* wideName) {
   return kAttributeArchive | ((info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : 0);
 }
 
+namespace {
+
+// The permissions that give an entry of mode `mode` the attributes: the
+// read-only attribute takes every write permission, its absence gives the
+// owner's back.
+mode_t modeFor(mode_t mode, uint32_t attributes) {
+  mode_t wanted = mode & 07777;
+  if ((attributes & kAttributeReadOnly) != 0) wanted &= ~kWriteBits;
+  else if ((wanted & S_IWUSR) == 0) wanted |= S_IWUSR;
+  return wanted;
+}
+
+}  // namespace
+
 bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
   const SystemPath path(name, wideName);
   struct stat info;
@@ -66,11 +80,17 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
   // Windows does not keep anyone from creating files in a read-only folder;
   // taking a folder's write permission would, so folders keep theirs.
   if (S_ISDIR(info.st_mode)) return true;
-  const mode_t mode = info.st_mode & 07777;
-  mode_t wanted = mode;
-  if ((attributes & kAttributeReadOnly) != 0) wanted &= ~kWriteBits;
-  else if ((mode & S_IWUSR) == 0) wanted |= S_IWUSR;
-  return wanted == mode || fchmodat(path.folder(), path.leaf(), wanted, path.atFlag()) == 0;
+  const mode_t wanted = modeFor(info.st_mode, attributes);
+  return wanted == (info.st_mode & 07777) || fchmodat(path.folder(), path.leaf(), wanted, path.atFlag()) == 0;
+}
+
+bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
+  // An open file is neither a link nor a folder.
+  struct stat info;
+  if (fstat(static_cast<int>(file), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) return true;
+  const mode_t wanted = modeFor(info.st_mode, attributes);
+  return wanted == (info.st_mode & 07777) || fchmod(static_cast<int>(file), wanted) == 0;
 }
 
 bool createFolder(const char* name, const WideChar* wideName) {

@@ -27,6 +27,8 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
   return SetFileAttributesA(name != nullptr ? name : "", attributes) != 0;
 }
 
+bool setOpenFileAttributes(FileHandle, uint32_t) { return false; }
+
 bool createFolder(const char* name, const WideChar* wideName) {
   if (linksConfined(name, wideName) && reparsePointOnTheWay(name, wideName)) {
     SetLastError(ERROR_ACCESS_DENIED);
