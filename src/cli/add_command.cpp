@@ -28,6 +28,7 @@
 #include "cli/progress_bar.h"
 #include "cli/utf8_paths.h"
 #include "common/error_state.h"
+#include "common/resource_limits.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
 #include "os/file_metadata.h"
@@ -286,6 +287,13 @@ int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
   if (!options_.commentFile.empty() && !readWholeFile(options_.commentFile, comment)) {
     complain("cannot read the %s %s", options_.sfx ? "script" : "comment", options_.commentFile.c_str());
     return kExitOpenError;
+  }
+  // Readers hold a comment in memory only up to the cap; a larger one would
+  // read back as damaged.
+  if (!comment.empty() && commentFormOf(comment).bytes.size() > kMaxHeldSubBlockData) {
+    complain("the %s %s is larger than the %u bytes an archive comment may hold", options_.sfx ? "script" : "comment",
+             options_.commentFile.c_str(), static_cast<unsigned>(kMaxHeldSubBlockData));
+    return kExitFatal;
   }
   PasswordOption password = options_.password;
   if (!obtainPassword(password, true)) return kExitFatal;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/vok_runner.h"
+#include "common/resource_limits.h"
 
 namespace {
 
@@ -94,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"StreamsOnWindowsOnly", "a --streams out.vok in", 2, "only by the Windows build"},
         BadLine{"OutputFolderMissing", "a nowhere/out.vok in", 9, "cannot create nowhere/out.vok"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+// Readers refuse a comment larger than the cap, so the packer does not
+// write one.
+TEST(PackComment, LargerThanReadersHoldIsRefused) {
+  TempFolder work;
+  writeFile(work.path("in/file.txt"), "content\n");
+  writeFile(work.path("big.txt"), std::string(kMaxHeldSubBlockData + 1, 'x'));
+  const RunResult result = runVok(work, work.path(""), "a -z big.txt out.vok in");
+  EXPECT_EQ(result.code, 2) << result.err;
+  EXPECT_NE(result.err.find("larger than"), std::string::npos) << "stderr: " << result.err;
+  EXPECT_FALSE(fs::exists(work.path("out.vok")));
+}
 
 class ArchiveCommandLine : public testing::TestWithParam<BadLine> {};
 
