@@ -21,7 +21,7 @@ CORPORA = ("binaries", "text", "mixed")
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                     "-DVOK_SANITIZE=OFF", "-DVOK_FUZZ=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["ninja", "-C", build_dir, "-j2", "vok_bench"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["ninja", "-C", build_dir, "-j2", "vok_bench", "vok"], check=True, stdout=subprocess.DEVNULL)
 
 
 def python_ppmd(corpus_dir, runs):
@@ -154,6 +154,10 @@ def main():
         runs_note = (f"best of >= {int(values.get('settings.min_runs', 0))} runs and >= "
                      f"{values.get('settings.min_seconds', 0):g} s per measurement, python peer best of {py_runs}")
     print_table(values, notes, py, py_error, runs_note)
+    print()
+    many = ["--files", "2000", "--rounds", "1"] if args.quick else []
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "many_files.py"), os.path.join(args.build, "vok")]
+                   + many)
     if code != 0:
         print(f"\nvok_bench exited with {code}: a decoder's output differed (see above)", file=sys.stderr)
     return code
