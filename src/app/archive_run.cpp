@@ -1,5 +1,6 @@
 #include "app/archive_run.h"
 
+#include "app/installer.h"
 #include "archive/archive_reader.h"
 #include "archive/extract_options.h"
 #include "common/dyn_array.h"
@@ -62,4 +63,7 @@ void extractInstallerArchive(const char* modulePath) {
   }
   wipeMemory(options->password, sizeof(options->password));
   destroyOnHeap(options);
+  // The password has no use after the extraction: it is gone before Setup
+  // (or anything else) runs.
+  wipePassword(installer().session);
 }

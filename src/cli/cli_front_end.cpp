@@ -12,6 +12,7 @@
 #endif
 
 #include "cli/text_forms.h"
+#include "common/memory.h"
 #include "common/messages.h"
 
 bool haveTerminal() {
@@ -92,9 +93,10 @@ bool CliFrontEnd::askPassword(int purpose, const char* fileName, char* out, int 
                  terminalText(fileName).c_str());
     if (!readTerminalLine(answer, true)) return false;
   }
-  if (answer.empty() || static_cast<int>(answer.size()) >= capacity) return false;
-  std::memcpy(out, answer.c_str(), answer.size() + 1);
-  return true;
+  const bool fits = !answer.empty() && static_cast<int>(answer.size()) < capacity;
+  if (fits) std::memcpy(out, answer.c_str(), answer.size() + 1);
+  wipeMemory(&answer[0], answer.size());
+  return fits;
 }
 
 bool CliFrontEnd::askNextVolume(char* volumeName) {

@@ -5,6 +5,7 @@
 
 #include "archive/extract_options.h"
 #include "common/error_state.h"
+#include "common/memory.h"
 #include "crypt/crc32.h"
 #include "extract/extractor.h"
 
@@ -23,7 +24,9 @@ int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, boo
     auto extractor = std::make_unique<Extractor>();
     extractor->run(*options);
   }
-  std::memset(options->password, 0, sizeof(options->password));
+  wipeMemory(options->password, sizeof(options->password));
+  wipeMemory(&ui.password[0], ui.password.size());
+  ui.password.clear();
   setFrontEnd(nullptr);
   return errorState().code();
 }

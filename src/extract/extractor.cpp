@@ -6,6 +6,7 @@
 #include "common/memory.h"
 #include "common/path_names.h"
 #include "common/strings.h"
+#include "crypt/derived_key_cache.h"
 #include "extract/sub_blocks.h"
 
 namespace {
@@ -58,6 +59,8 @@ void Extractor::run(ExtractOptions& options) {
     wipeMemory(savedPassword, sizeof(savedPassword));
   }
   os::followLinksUnderCurrentFolder(true);
+  // Keys derived from the passwords serve this run only.
+  clearDerivedKeyCache();
   if (extractedCount == 0) errorState().setCode(kExitWarning);
 }
 

@@ -3,6 +3,9 @@
 // encrypted files and encrypted headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "crypt/derived_key_cache.h"
 #include "extractor_fixture.h"
 #include "pack/lz_compressor.h"
 #include "support/archive_builder.h"
@@ -186,6 +189,14 @@ TEST_F(ExtractPacked, EncryptedHeaders) {
   EXPECT_TRUE(destEntries().empty());
   ASSERT_EQ(ui.errors.size(), 1u);
   EXPECT_NE(ui.errors[0].find("(wrong password ?)"), std::string::npos);
+}
+
+// The keys derived from a password do not outlive the extraction run.
+TEST_F(ExtractPacked, DerivedKeysAreWipedWhenTheRunEnds) {
+  const std::vector<PackedItem> items = {{"secret.bin", sampleData(7, 100)}};
+  EXPECT_EQ(extractBytes(packedArchive(items, false, "right"), "right"), 0);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&derivedKeyCache);
+  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(derivedKeyCache), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace
