@@ -2,6 +2,7 @@
 // the installer's script.
 #include "archive/archive_reader.h"
 #include "archive/encodings.h"
+#include "archive/item_start.h"
 #include "archive/sub_block_unpack.h"
 #include "common/error_state.h"
 #include "common/messages.h"
@@ -36,20 +37,14 @@ bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile)
     out->resize(static_cast<int>(subBlock.unpackedSize));
     subDataChannel.setMemoryOutput(out->data(), subBlock.unpackedSize);
   }
-  if (subBlock.flags & kFileEncrypted) {
-    if (options->password[0] == 0) return false;
-    subDataChannel.setDecryption(subBlock.unpackVersion, options->password,
-                                 (subBlock.flags & kFileSalt) ? subBlock.salt : nullptr,
-                                 subBlock.unpackVersion >= 36);
-  }
-  subDataChannel.packedLeft = subBlock.packedSize;
+  if ((subBlock.flags & kFileEncrypted) != 0 && options->password[0] == 0) return false;
+  startItemData(subDataChannel, subBlock, subBlock.packedSize, options->password);
   subDataChannel.progressEnabled = false;
   subDataChannel.setSource(this, destFile);
-  subDataChannel.continueToNextVolume = (subBlock.flags & kFileSplitAfter) != 0;
   subDataChannel.splitHeader = &subBlock;
 
   unpackSubBlock(subDataChannel, subBlock);
-  if ((subDataChannel.unpackedCrc ^ 0xFFFFFFFF) != subBlock.dataCrc) {
+  if (!subDataChannel.unpackedCrcMatches(subBlock.dataCrc)) {
     reportError(kMsgSubBlockCrcFailed, name(), subBlock.fileName);
     errorState().setCode(kExitDamaged);
     if (out != nullptr) out->reset();

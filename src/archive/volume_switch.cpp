@@ -7,7 +7,6 @@
 #include "common/messages.h"
 #include "common/path_names.h"
 #include "common/strings.h"
-#include "crypt/crc32.h"
 #include "unpack/unpack_io.h"
 
 namespace {
@@ -56,7 +55,7 @@ bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io) {
       (previousType == kBlockFile || previousType == kBlockSub) && (governing.flags & kFileSplitAfter) != 0;
 
   if (io != nullptr && split && governing.unpackVersion >= kFirstVersionWithPackedCrc &&
-      governing.dataCrc != kNoPackedCrc && ~io->packedCrc != governing.dataCrc)
+      governing.dataCrc != kNoPackedCrc && !io->packedCrcMatches(governing.dataCrc))
     reportError(kMsgPackedCrcFailed, governing.fileName);
 
   const int64_t position = reader.tell();
@@ -84,20 +83,14 @@ bool switchToNextVolume(ArchiveReader& reader, UnpackIO* io) {
   }
 
   if (io != nullptr) {
-    if (previousType == kBlockEnd) {
-      io->continueToNextVolume = false;
-    } else if (found) {
-      io->continueToNextVolume = (governing.flags & kFileSplitAfter) != 0;
-      io->packedLeft = static_cast<int64_t>(governing.fullPackedSize);
-    } else {
-      // No continuation in this volume: nothing more of the item to read,
-      // rather than reading whatever follows as its data.
-      io->continueToNextVolume = false;
-      io->packedLeft = 0;
-    }
+    // No continuation in this volume: nothing more of the item to read,
+    // rather than reading whatever follows as its data. (The data path
+    // switches only once it has read all of the part: nothing was left.)
+    if (found && previousType != kBlockEnd)
+      io->startPart(static_cast<int64_t>(governing.fullPackedSize), (governing.flags & kFileSplitAfter) != 0);
+    else
+      io->startPart(0, false);
     io->progressTotal = static_cast<uint64_t>(reader.length());
-    io->packedRead = 0;
-    io->packedCrc = kCrcInitial;
   }
   return true;
 }

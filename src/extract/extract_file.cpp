@@ -5,12 +5,12 @@
 #include "archive/archive_reader.h"
 #include "archive/disk_file.h"
 #include "archive/encodings.h"
+#include "archive/item_start.h"
 #include "common/error_state.h"
 #include "common/front_end.h"
 #include "common/messages.h"
 #include "common/path_names.h"
 #include "common/strings.h"
-#include "crypt/crc32.h"
 #include "extract/destination.h"
 #include "extract/extractor.h"
 #include "extract/file_system.h"
@@ -176,14 +176,7 @@ void Extractor::unpackEntry(ArchiveReader& reader, DataUse use, DiskFile& output
     if (use == kWrite && output.isDevice()) fileWriteFailed(destName);
     extractedCount++;
   }
-  packedRead = 0;
-  unpackedWritten = 0;
-  unpackedCrc = kCrcInitial;
-  packedCrc = kCrcInitial;
-  const bool encrypted = (block.flags & kFileEncrypted) != 0;
-  setDecryption(encrypted ? block.unpackVersion : 0, password, (block.flags & kFileSalt) != 0 ? block.salt : nullptr,
-                block.unpackVersion >= kVersion36);
-  packedLeft = static_cast<int64_t>(block.fullPackedSize);
+  startItemData(*this, block, block.fullPackedSize, password);
   setSource(&reader, &output);
   testMode = use != kWrite;
   skipMode = use == kKeepSolidStream;
@@ -196,8 +189,8 @@ void Extractor::unpackEntry(ArchiveReader& reader, DataUse use, DiskFile& output
 
   // After a volume switch the block is the last part's, which carries the
   // CRC of the whole file.
-  if ((unpackedCrc ^ kCrcInitial) != block.dataCrc) {
-    if (encrypted) reportError(kMsgEncryptedCrcFailed, name8);
+  if (!unpackedCrcMatches(block.dataCrc)) {
+    if ((block.flags & kFileEncrypted) != 0) reportError(kMsgEncryptedCrcFailed, name8);
     else reportError(kMsgCrcFailed, name8);
     errorState().setCode(kExitDamaged);
     return;

@@ -59,6 +59,19 @@ void UnpackIO::setDecryption(int version, const char* password, const uint8_t* s
   if (hasPassword) decryptor.deriveKey(password, salt, newKeyScheme, version < 29);
 }
 
+void UnpackIO::startItem(int64_t packedSize, bool continues) {
+  unpackedWritten = 0;
+  unpackedCrc = kCrcInitial;
+  startPart(packedSize, continues);
+}
+
+void UnpackIO::startPart(int64_t packedSize, bool continues) {
+  packedRead = 0;
+  packedCrc = kCrcInitial;
+  packedLeft = packedSize;
+  continueToNextVolume = continues;
+}
+
 int UnpackIO::readPacked(uint8_t* buffer, int count) {
   int total = 0;
   bool failed = false;

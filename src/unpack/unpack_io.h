@@ -22,6 +22,18 @@ class UnpackIO {
   void setMemoryOutput(uint8_t* buffer, size_t capacity);
   // `version` is the item's unpack version when it is encrypted, else 0.
   void setDecryption(int version, const char* password, const uint8_t* salt, bool newKeyScheme);
+  // Before an item's data: the counts and both CRCs from the start, then
+  // its first part.
+  void startItem(int64_t packedSize, bool continues);
+  // Before each part of an item, in this volume or the next: `packedSize`
+  // bytes to read here, continuing in the next volume when `continues`; the
+  // part's packed count and CRC from the start.
+  void startPart(int64_t packedSize, bool continues);
+  // The verdicts on what went through: the item's unpacked data, or the
+  // packed data of the part just read, against the CRC its header carries
+  // (a running CRC is complemented at the end).
+  bool unpackedCrcMatches(uint32_t expected) const { return ~unpackedCrc == expected; }
+  bool packedCrcMatches(uint32_t expected) const { return ~packedCrc == expected; }
 
   // Places up to `count` packed bytes of the item in `buffer`: 0 at the end
   // of the item's data, -1 on failure. Ask for multiples of 16 and leave room
