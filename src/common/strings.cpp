@@ -49,14 +49,6 @@ int equalText(const char* a, const char* b) {
   }
 }
 
-int equalTextN(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; i++) {
-    if (a[i] != b[i]) return -1;
-    if (a[i] == 0) return 0;
-  }
-  return 0;
-}
-
 int equalBytes(const void* a, const void* b, int n) {
   const uint8_t* left = static_cast<const uint8_t*>(a);
   const uint8_t* right = static_cast<const uint8_t*>(b);
@@ -139,23 +131,4 @@ const WideChar* wideFind(const WideChar* text, WideChar unit) {
   for (; *text != 0; text++)
     if (*text == unit) return text;
   return nullptr;
-}
-
-const WideChar* wideFindLast(const WideChar* text, WideChar unit) {
-  const WideChar* found = nullptr;
-  for (; *text != 0; text++)
-    if (*text == unit) found = text;
-  return found;
-}
-
-const WideChar* wideFindAny(const WideChar* text, const WideChar* set) {
-  for (; *text != 0; text++)
-    if (wideFind(set, *text) != nullptr) return text;
-  return nullptr;
-}
-
-uint32_t wideToNumber(const WideChar* text) {
-  uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; text++) value = value * 10 + (*text - '0');
-  return value;
 }

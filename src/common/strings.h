@@ -19,7 +19,6 @@ const char* findLastText(const char* text, char character);
 const char* findAnyText(const char* text, const char* set);
 // 0 when equal, -1 for any difference: equality only, never an order.
 int equalText(const char* a, const char* b);
-int equalTextN(const char* a, const char* b, int n);
 int equalBytes(const void* a, const void* b, int n);
 // Copies until the NUL has been copied or n characters were copied. Neither
 // pads nor terminates when it stops at n.
@@ -50,7 +49,3 @@ void wideCopy(WideChar* destination, const WideChar* source);
 void wideCopyMax(WideChar* destination, const WideChar* source, int n);
 void wideAppend(WideChar* destination, const WideChar* source);
 const WideChar* wideFind(const WideChar* text, WideChar unit);
-const WideChar* wideFindLast(const WideChar* text, WideChar unit);
-const WideChar* wideFindAny(const WideChar* text, const WideChar* set);
-// Decimal value of the leading digits; no sign, no overflow check.
-uint32_t wideToNumber(const WideChar* text);

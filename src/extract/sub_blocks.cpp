@@ -47,8 +47,6 @@ void enablePrivileges() {
   os::enableSecurityPrivileges(&securityHeld);
 }
 
-bool securityPrivilegeHeld() { return securityHeld; }
-
 void applySecurity(ArchiveReader& reader, const char* name, const WideChar* nameW) {
   if (!os::hasFileSecurity()) return;
   DynArray<uint8_t> descriptor;

@@ -20,5 +20,3 @@ void applySecurity(ArchiveReader& reader, const char* name, const WideChar* name
 void restoreStream(ArchiveReader& reader, const char* name, const WideChar* nameW);
 // Asks for the security and restore privileges, at most once per process.
 void enablePrivileges();
-// The security privilege was granted: the system access list is restored too.
-bool securityPrivilegeHeld();

@@ -119,8 +119,6 @@ TEST(Strings, EqualityRoutinesTellEqualityNotOrder) {
   EXPECT_EQ(equalText("abd", "abc"), -1);
   EXPECT_EQ(equalText("abc", "abc"), 0);
   EXPECT_EQ(equalText("ab", "abc"), -1);
-  EXPECT_EQ(equalTextN("abcX", "abcY", 3), 0);
-  EXPECT_EQ(equalTextN("ab", "ab", 5), 0);
   EXPECT_EQ(equalBytes("a\0b", "a\0c", 3), -1);
   EXPECT_EQ(equalBytes("a\0b", "a\0b", 3), 0);
 }
@@ -188,10 +186,7 @@ TEST(Strings, WideRoutines) {
   std::vector<WideChar> text = wide("a\\b\\c");
   EXPECT_EQ(wideLength(text.data()), 5);
   EXPECT_EQ(wideFind(text.data(), '\\'), text.data() + 1);
-  EXPECT_EQ(wideFindLast(text.data(), '\\'), text.data() + 3);
   EXPECT_EQ(wideFind(text.data(), 0), nullptr);
-  EXPECT_EQ(wideFindAny(text.data(), wide("cb").data()), text.data() + 2);
-  EXPECT_EQ(wideToNumber(wide("0042x").data()), 42u);
 
   WideChar out[8];
   std::fill(out, out + 8, 0xAAAA);
