@@ -40,7 +40,9 @@ ArchiveReader::ArchiveReader(ExtractOptions* givenOptions)
       encryptedHeaders(false),
       sfxOffset(0),
       brokenHeader(false),
-      headerCrc(0) {
+      headerCrc(0),
+      fileData(*this, fileBlock),
+      subData(*this, subBlock) {
   fillMemory(headerSalt, 0, sizeof(headerSalt));
 }
 

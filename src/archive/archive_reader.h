@@ -7,6 +7,7 @@
 #include "archive/blocks.h"
 #include "archive/disk_file.h"
 #include "archive/extract_options.h"
+#include "archive/item_data.h"
 #include "common/dyn_array.h"
 #include "common/types.h"
 #include "crypt/aes_decryptor.h"
@@ -82,6 +83,10 @@ class ArchiveReader : public DiskFile {
   uint32_t sfxOffset;
   bool brokenHeader;
   uint16_t headerCrc;
+  // The packed data of the current file block and of the sub-block just
+  // read, as the data path takes them.
+  ItemData fileData;
+  ItemData subData;
   // The data path of sub-block data only.
   UnpackIO subDataChannel;
 

@@ -12,10 +12,11 @@
 
 #include "common/types.h"
 #include "os/os.h"
+#include "unpack/unpacked_sink.h"
 
 struct TimeRecord;
 
-class DiskFile {
+class DiskFile : public UnpackedSink {
  public:
   DiskFile();
   virtual ~DiskFile();
@@ -58,6 +59,8 @@ class DiskFile {
   // names after closing otherwise.
   bool closeWithAttributes(uint32_t attributes);
   bool isDevice();
+  // An item's unpacked bytes, when it is extracted into this file.
+  void writeUnpackedBytes(const uint8_t* data, size_t size) override { write(data, static_cast<int>(size)); }
   bool isOpen() const { return handle_ != os::kInvalidFile; }
 
   const char* name() const { return name_; }

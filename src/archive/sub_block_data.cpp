@@ -40,8 +40,7 @@ bool ArchiveReader::readSubBlockData(DynArray<uint8_t>* out, DiskFile* destFile)
   if ((subBlock.flags & kFileEncrypted) != 0 && options->password[0] == 0) return false;
   startItemData(subDataChannel, subBlock, subBlock.packedSize, options->password);
   subDataChannel.progressEnabled = false;
-  subDataChannel.setSource(this, destFile);
-  subDataChannel.splitHeader = &subBlock;
+  subDataChannel.setSource(&subData, destFile);
 
   unpackSubBlock(subDataChannel, subBlock);
   if (!subDataChannel.unpackedCrcMatches(subBlock.dataCrc)) {

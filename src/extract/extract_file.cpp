@@ -177,7 +177,7 @@ void Extractor::unpackEntry(ArchiveReader& reader, DataUse use, DiskFile& output
     extractedCount++;
   }
   startItemData(*this, block, block.fullPackedSize, password);
-  setSource(&reader, &output);
+  setSource(&reader.fileData, &output);
   testMode = use != kWrite;
   skipMode = use == kKeepSolidStream;
 

@@ -24,6 +24,7 @@ Extractor::Extractor()
       previousTested(false),
       signatureSeen(false),
       testRun(false),
+      walkedReader(nullptr),
       decoder(nullptr) {
   archiveName[0] = 0;
   archiveNameW[0] = 0;
@@ -39,8 +40,8 @@ Extractor::~Extractor() {
 }
 
 bool Extractor::switchToNextVolume() {
-  if (archive == nullptr) return false;
-  return ::switchToNextVolume(*archive, this);
+  if (walkedReader == nullptr) return false;
+  return ::switchToNextVolume(*walkedReader, this);
 }
 
 void Extractor::run(ExtractOptions& options) {
@@ -84,14 +85,16 @@ void Extractor::walkArchive(ExtractOptions& options) {
   previousTested = false;
   signatureSeen = false;
   allMatchesExact = true;
-  setSource(&reader, nullptr);
+  walkedReader = &reader;
+  setSource(&reader.fileData, nullptr);
 
   for (;;) {
     const int headerSize = reader.readBlock();
     if (!processBlock(options, reader, headerSize)) break;
   }
   // The reader goes with this call; nothing may reach it afterwards.
-  archive = nullptr;
+  walkedReader = nullptr;
+  source = nullptr;
   outputFile = nullptr;
 }
 

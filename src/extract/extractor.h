@@ -109,5 +109,8 @@ class Extractor : public UnpackIO {
 
   // The run only decodes and checks every file.
   bool testRun;
+  // The reader of the archive being walked, for the data path's volume
+  // switch; null outside walkArchive.
+  ArchiveReader* walkedReader;
   LzDecoder* decoder;
 };

@@ -1,7 +1,5 @@
 #include "unpack/unpack_io.h"
 
-#include "archive/archive_reader.h"
-#include "archive/blocks.h"
 #include "common/dyn_array.h"
 #include "common/error_state.h"
 #include "common/front_end.h"
@@ -17,9 +15,8 @@ const int kStoredCopyBuffer = 65536;
 UnpackIO::UnpackIO() { reset(); }
 
 void UnpackIO::reset() {
-  archive = nullptr;
+  source = nullptr;
   outputFile = nullptr;
-  splitHeader = nullptr;
   packedLeft = 0;
   packedRead = 0;
   unpackedWritten = 0;
@@ -42,8 +39,8 @@ void UnpackIO::reset() {
   lastWriteSize = 0;
 }
 
-void UnpackIO::setSource(ArchiveReader* newArchive, DiskFile* newOutputFile) {
-  if (newArchive != nullptr) archive = newArchive;
+void UnpackIO::setSource(PackedSource* newSource, UnpackedSink* newOutputFile) {
+  if (newSource != nullptr) source = newSource;
   if (newOutputFile != nullptr) outputFile = newOutputFile;
 }
 
@@ -81,14 +78,13 @@ int UnpackIO::readPacked(uint8_t* buffer, int count) {
     for (;;) {
       int amount = wanted;
       if (packedLeft < amount) amount = static_cast<int>(packedLeft < 0 ? 0 : packedLeft);
-      if (archive == nullptr || !archive->isOpen()) return -1;
-      const int got = archive->read(position, amount);
+      if (source == nullptr || !source->sourceOpen()) return -1;
+      const int got = source->readPackedBytes(position, amount);
       if (got < 0) {
         failed = true;
         break;
       }
-      const BlockHeader* header = splitHeader != nullptr ? splitHeader : &archive->fileBlock;
-      if (header->flags & kFileSplitAfter) packedCrc = crc32Update(packedCrc, position, static_cast<size_t>(got));
+      if (source->itemContinues()) packedCrc = crc32Update(packedCrc, position, static_cast<size_t>(got));
       packedRead += got;
       total += got;
       packedLeft -= got;
@@ -103,10 +99,10 @@ int UnpackIO::readPacked(uint8_t* buffer, int count) {
     }
   }
 
-  if (archive != nullptr && progressEnabled) {
+  if (source != nullptr && progressEnabled) {
     if (FrontEnd* ui = frontEnd())
-      ui->progress(progressTotal, static_cast<uint64_t>(archive->blockStart) + packedRead,
-                   archive->fileBlock.fullUnpackedSize, unpackedWritten);
+      ui->progress(progressTotal, static_cast<uint64_t>(source->itemStart()) + packedRead, source->itemUnpackedSize(),
+                   unpackedWritten);
   }
   if (!failed && decryptVersion != 0 && total > 0) decryptor.decryptBlocks(buffer, (total + 15) & ~15);
   keepResponsive();
@@ -128,7 +124,7 @@ void UnpackIO::writeUnpacked(const uint8_t* data, size_t size) {
       memoryCapacity = 0;
     }
   } else if (!testMode && outputFile != nullptr) {
-    outputFile->write(data, static_cast<int>(size));
+    outputFile->writeUnpackedBytes(data, size);
   }
   unpackedWritten += size;
   if (!skipMode) unpackedCrc = crc32Update(unpackedCrc, data, size);

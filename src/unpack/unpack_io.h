@@ -5,10 +5,8 @@
 
 #include "common/types.h"
 #include "crypt/aes_decryptor.h"
-
-class ArchiveReader;
-class DiskFile;
-struct BlockHeader;
+#include "unpack/packed_source.h"
+#include "unpack/unpacked_sink.h"
 
 class UnpackIO {
  public:
@@ -18,7 +16,7 @@ class UnpackIO {
   // Every field back to its initial value; the decryptor afresh.
   void reset();
   // Sets either reference when given; a null argument leaves the old one.
-  void setSource(ArchiveReader* archive, DiskFile* outputFile);
+  void setSource(PackedSource* source, UnpackedSink* outputFile);
   void setMemoryOutput(uint8_t* buffer, size_t capacity);
   // `version` is the item's unpack version when it is encrypted, else 0.
   void setDecryption(int version, const char* password, const uint8_t* salt, bool newKeyScheme);
@@ -51,9 +49,8 @@ class UnpackIO {
   virtual bool switchToNextVolume() { return false; }
 
   // Per-item state, set by the owner before each item.
-  ArchiveReader* archive;
-  DiskFile* outputFile;
-  const BlockHeader* splitHeader;  // null: the archive's current file block
+  PackedSource* source;
+  UnpackedSink* outputFile;
   int64_t packedLeft;
   uint64_t packedRead;
   uint64_t unpackedWritten;

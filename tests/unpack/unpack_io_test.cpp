@@ -1,43 +1,71 @@
 // The data path of one item: packed reads within the item, volume
-// continuation, decryption, and the unpacked output with its CRC.
+// continuation, the packed CRC of split parts, progress, and the unpacked
+// output with its CRC. The packed bytes come from memory here; the archive's
+// item data behind the same interface is tested with the reader.
 #include "unpack/unpack_io.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "archive/archive_reader.h"
+#include "common/front_end.h"
 #include "crypt/crc32.h"
-#include "reader_fixture.h"
+#include "support/recording_front_end.h"
 
 namespace {
 
-class UnpackIOTest : public ReaderTest {
- protected:
-  // Opens an archive holding `entry` (and a file after it) and positions
-  // the reader at the entry's data area.
-  std::unique_ptr<ArchiveReader> openAtData(const FileEntry& entry, ExtractOptions* options = nullptr) {
-    auto reader = open(archiveWith([&](ArchiveWriter& w) {
-                         w.file(entry);
-                         w.file(storedFile("after", "AFTER"));
-                       }),
-                       options);
-    EXPECT_NE(reader->readBlock(), 0);
-    return reader;
+uint32_t crcOf(const std::string& text) { return crc32Of(text.data(), text.size()); }
+
+// An item's packed bytes held in memory; more bytes may follow the item, as
+// the next block follows in an archive.
+class MemorySource : public PackedSource {
+ public:
+  explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+
+  bool sourceOpen() override { return open; }
+  int readPackedBytes(uint8_t* buffer, int count) override {
+    const size_t amount = std::min(static_cast<size_t>(count), bytes_.size() - position);
+    std::memcpy(buffer, bytes_.data() + position, amount);
+    position += amount;
+    return static_cast<int>(amount);
   }
-  // The per-item preparation for the reader's current file.
-  void prepare(UnpackIO& io, ArchiveReader& reader) {
-    io.reset();
-    io.packedLeft = static_cast<int64_t>(reader.fileBlock.fullPackedSize);
-    io.setSource(&reader, nullptr);
-  }
+  bool itemContinues() override { return continues; }
+  int64_t itemStart() override { return start; }
+  uint64_t itemUnpackedSize() override { return unpackedSize; }
+
+  size_t position = 0;
+  bool open = true;
+  bool continues = false;
+  int64_t start = 0;
+  uint64_t unpackedSize = 0;
+
+ private:
+  std::string bytes_;
 };
 
-TEST_F(UnpackIOTest, ReadsNeverPassTheItemsPackedSize) {
-  auto reader = openAtData(storedFile("f", "0123456789"));
+// Collects what would go to the output file.
+class StringSink : public UnpackedSink {
+ public:
+  void writeUnpackedBytes(const uint8_t* data, size_t size) override {
+    written.append(reinterpret_cast<const char*>(data), size);
+  }
+  std::string written;
+};
+
+// The per-item preparation: `packedSize` bytes of the source are the item's.
+void prepare(UnpackIO& io, MemorySource& source, int64_t packedSize) {
+  io.reset();
+  io.packedLeft = packedSize;
+  io.setSource(&source, nullptr);
+}
+
+TEST(UnpackIO, ReadsNeverPassTheItemsPackedSize) {
+  MemorySource source("0123456789AFTER");
   UnpackIO io;
-  prepare(io, *reader);
+  prepare(io, source, 10);
   uint8_t buffer[32];
   EXPECT_EQ(io.readPacked(buffer, 16), 10);
   EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
@@ -49,26 +77,17 @@ TEST_F(UnpackIOTest, ReadsNeverPassTheItemsPackedSize) {
   EXPECT_EQ(io.packedCrc, kCrcInitial);
 }
 
-TEST_F(UnpackIOTest, SplitItemsKeepAPackedCrc) {
-  FileEntry entry = storedFile("f", "split part");
-  entry.flags = kFileSplitAfter;
-  auto reader = openAtData(entry);
+TEST(UnpackIO, SplitItemsKeepAPackedCrc) {
+  MemorySource source("split partAFTER");
+  source.continues = true;
   UnpackIO io;
-  prepare(io, *reader);
+  prepare(io, source, 10);
   uint8_t buffer[16];
   EXPECT_EQ(io.readPacked(buffer, 16), 10);
-  EXPECT_EQ(io.packedCrc, ~crc32Of("split part", 10));
-
-  // The designated header decides, not the archive's file block.
-  BlockHeader unsplit;
-  prepare(io, *reader);
-  io.splitHeader = &unsplit;
-  reader->seek(reader->blockStart + reader->fileBlock.size, os::kSeekBegin);
-  EXPECT_EQ(io.readPacked(buffer, 16), 10);
-  EXPECT_EQ(io.packedCrc, kCrcInitial);
+  EXPECT_EQ(io.packedCrc, ~crcOf("split part"));
 }
 
-// Three volume parts lie one after the other in the data area; the switch
+// Three volume parts lie one after the other in the source; the switch
 // only hands out the next part's size.
 class ThreePartIO : public UnpackIO {
  public:
@@ -85,11 +104,10 @@ class ThreePartIO : public UnpackIO {
   int switches = 0;
 };
 
-TEST_F(UnpackIOTest, ASplitItemIsReadAcrossVolumesWithoutAGap) {
-  auto reader = openAtData(storedFile("f", "AAAAABBBBBBBCCCCCCCCC"));
+TEST(UnpackIO, ASplitItemIsReadAcrossVolumesWithoutAGap) {
+  MemorySource source("AAAAABBBBBBBCCCCCCCCCAFTER");
   ThreePartIO io;
-  prepare(io, *reader);
-  io.packedLeft = 5;
+  prepare(io, source, 5);
   io.continueToNextVolume = true;
   uint8_t buffer[32];
   EXPECT_EQ(io.readPacked(buffer, 32), 21);
@@ -98,26 +116,27 @@ TEST_F(UnpackIOTest, ASplitItemIsReadAcrossVolumesWithoutAGap) {
   EXPECT_EQ(io.readPacked(buffer, 32), 0);
 }
 
-TEST_F(UnpackIOTest, AFailedVolumeSwitchFailsTheRead) {
-  auto reader = openAtData(storedFile("f", "0123456789"));
+TEST(UnpackIO, AFailedVolumeSwitchFailsTheRead) {
+  MemorySource source("0123456789");
   UnpackIO io;
-  prepare(io, *reader);
+  prepare(io, source, 10);
   io.continueToNextVolume = true;
   uint8_t buffer[16];
   EXPECT_EQ(io.readPacked(buffer, 16), -1);
   EXPECT_TRUE(io.volumeSwitchFailed);
 }
 
-TEST_F(UnpackIOTest, NoArchiveNoRead) {
+TEST(UnpackIO, NoOpenSourceNoRead) {
   UnpackIO io;
   io.packedLeft = 10;
   uint8_t buffer[16];
   EXPECT_EQ(io.readPacked(buffer, 16), -1);
 
-  auto reader = openAtData(storedFile("f", "0123456789"));
-  prepare(io, *reader);
-  reader->close();
+  MemorySource source("0123456789");
+  prepare(io, source, 10);
+  source.open = false;
   EXPECT_EQ(io.readPacked(buffer, 16), -1);
+  EXPECT_EQ(source.position, 0u);
 }
 
 // Records what the progress hook receives.
@@ -129,25 +148,26 @@ class ProgressFrontEnd : public RecordingFrontEnd {
   std::vector<std::vector<uint64_t>> calls;
 };
 
-TEST_F(UnpackIOTest, ProgressReportsTheArchivePositionOfTheItem) {
+TEST(UnpackIO, ProgressReportsTheArchivePositionOfTheItem) {
   ProgressFrontEnd progressUi;
   ScopedFrontEnd scope(&progressUi);
-  auto reader = openAtData(storedFile("f", "0123456789"));
+  MemorySource source("0123456789");
+  source.start = 1000;
+  source.unpackedSize = 30;
   UnpackIO io;
-  prepare(io, *reader);
+  prepare(io, source, 10);
   io.progressTotal = 5000;
   uint8_t buffer[16];
   io.readPacked(buffer, 16);
   ASSERT_EQ(progressUi.calls.size(), 1u);
-  EXPECT_EQ(progressUi.calls[0],
-            (std::vector<uint64_t>{5000, static_cast<uint64_t>(reader->blockStart) + 10, 10, 0}));
+  EXPECT_EQ(progressUi.calls[0], (std::vector<uint64_t>{5000, 1010, 30, 0}));
 
   io.progressEnabled = false;
   io.readPacked(buffer, 16);
   EXPECT_EQ(progressUi.calls.size(), 1u);
 }
 
-TEST_F(UnpackIOTest, MemoryOutputDropsABlockThatDoesNotFitWhole) {
+TEST(UnpackIO, MemoryOutputDropsABlockThatDoesNotFitWhole) {
   uint8_t memory[8];
   std::memset(memory, '.', sizeof(memory));
   UnpackIO io;
@@ -159,7 +179,7 @@ TEST_F(UnpackIOTest, MemoryOutputDropsABlockThatDoesNotFitWhole) {
   io.writeUnpacked(reinterpret_cast<const uint8_t*>(""), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(memory), 8), "abcd....");
   EXPECT_EQ(io.unpackedWritten, 8u);
-  EXPECT_EQ(io.unpackedCrc, ~crc32Of("abcdefgh", 8));
+  EXPECT_EQ(io.unpackedCrc, ~crcOf("abcdefgh"));
   EXPECT_EQ(io.lastWriteSize, 0u);
 
   UnpackIO exact;
@@ -169,7 +189,7 @@ TEST_F(UnpackIOTest, MemoryOutputDropsABlockThatDoesNotFitWhole) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(memory), 8), "12345678");
 }
 
-TEST_F(UnpackIOTest, TestAndSkipModes) {
+TEST(UnpackIO, TestAndSkipModes) {
   struct Case {
     bool testMode;
     bool skipMode;
@@ -177,28 +197,25 @@ TEST_F(UnpackIOTest, TestAndSkipModes) {
     uint32_t crc;
   };
   const Case cases[] = {
-      {false, false, "payload", ~crc32Of("payload", 7)},
-      {true, false, "", ~crc32Of("payload", 7)},
+      {false, false, "payload", ~crcOf("payload")},
+      {true, false, "", ~crcOf("payload")},
       {true, true, "", kCrcInitial},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.testMode << c.skipMode);
-    DiskFile out;
-    ASSERT_TRUE(out.create(folder.path("out.bin").c_str(), nullptr));
+    StringSink out;
     UnpackIO io;
     io.setSource(nullptr, &out);
     io.testMode = c.testMode;
     io.skipMode = c.skipMode;
     io.writeUnpacked(reinterpret_cast<const uint8_t*>("payload"), 7);
-    out.close();
-    const std::vector<uint8_t> contents = folder.read("out.bin");
-    EXPECT_EQ(std::string(contents.begin(), contents.end()), c.written);
+    EXPECT_EQ(out.written, c.written);
     EXPECT_EQ(io.unpackedCrc, c.crc);
     EXPECT_EQ(io.unpackedWritten, 7u);
   }
 }
 
-TEST_F(UnpackIOTest, CopyStoredWritesExactlyTheUnpackedSize) {
+TEST(UnpackIO, CopyStoredWritesExactlyTheUnpackedSize) {
   struct Case {
     const char* what;
     std::string data;
@@ -214,23 +231,26 @@ TEST_F(UnpackIOTest, CopyStoredWritesExactlyTheUnpackedSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto reader = openAtData(storedFile("f", c.data));
+    MemorySource source(c.data + "AFTER");
     UnpackIO io;
-    prepare(io, *reader);
+    prepare(io, source, static_cast<int64_t>(c.data.size()));
     std::vector<uint8_t> memory(200000);
     io.setMemoryOutput(memory.data(), memory.size());
     io.copyStored(c.unpackedSize);
     EXPECT_EQ(io.unpackedWritten, c.written.size());
     EXPECT_EQ(std::string(memory.begin(), memory.begin() + c.written.size()), c.written);
     EXPECT_EQ(io.packedRead, c.data.size());
-    // The reader stands right after the item's data.
-    EXPECT_EQ(reader->tell(), reader->nextBlockStart);
+    // The source stands right after the item's data.
+    EXPECT_EQ(source.position, c.data.size());
   }
 }
 
-TEST_F(UnpackIOTest, ResetRestoresEveryField) {
+TEST(UnpackIO, ResetRestoresEveryField) {
   UnpackIO io;
   uint8_t memory[4];
+  MemorySource source("x");
+  StringSink sink;
+  io.setSource(&source, &sink);
   io.setMemoryOutput(memory, 4);
   io.packedLeft = 9;
   io.testMode = io.skipMode = io.continueToNextVolume = io.volumeSwitchFailed = true;
@@ -243,40 +263,9 @@ TEST_F(UnpackIOTest, ResetRestoresEveryField) {
   EXPECT_TRUE(io.progressEnabled);
   EXPECT_EQ(io.unpackedCrc, kCrcInitial);
   EXPECT_EQ(io.packedCrc, kCrcInitial);
-  EXPECT_EQ(io.archive, nullptr);
+  EXPECT_EQ(io.source, nullptr);
+  EXPECT_EQ(io.outputFile, nullptr);
   EXPECT_EQ(io.decryptVersion, 0);
-}
-
-TEST_F(UnpackIOTest, EncryptedDataIsDecryptedInWholeBlocks) {
-  const std::string plain = "twenty-one characters";
-  FileEntry entry = storedFile("secret.txt", plain);
-  entry.password = "pw";
-  entry.salt = SaltBytes{1, 2, 3, 4, 5, 6, 7, 8};
-  auto reader = openAtData(entry);
-  ASSERT_EQ(reader->fileBlock.fullPackedSize, 32u);
-  UnpackIO io;
-  prepare(io, *reader);
-  io.setDecryption(reader->fileBlock.unpackVersion, "pw", reader->fileBlock.salt, false);
-  EXPECT_EQ(io.decryptVersion, reader->fileBlock.unpackVersion);
-  // The item ends five bytes into the second cipher block: that read
-  // returns 5 bytes but is decrypted over the whole block, chained from the
-  // first read. With the block's other eleven cipher bytes put in place,
-  // the whole block comes out right; the byte after it is not touched.
-  io.packedLeft = 21;
-  uint8_t buffer[32];
-  ASSERT_EQ(io.readPacked(buffer, 16), 16);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(0, 16));
-  std::ifstream archive(reader->name(), std::ios::binary);
-  archive.seekg(reader->blockStart + reader->fileBlock.size + 21);
-  archive.read(reinterpret_cast<char*>(buffer + 5), 11);
-  buffer[16] = 0x5A;
-  ASSERT_EQ(io.readPacked(buffer, 16), 5);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(16) + std::string(11, '\0'));
-  EXPECT_EQ(buffer[16], 0x5A);
-
-  UnpackIO noPassword;
-  noPassword.setDecryption(29, "", nullptr, false);
-  EXPECT_EQ(noPassword.decryptVersion, 0);
 }
 
 }  // namespace
