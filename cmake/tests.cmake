@@ -80,3 +80,9 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
       ENVIRONMENT "VOK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-e2e")
   endforeach()
 endif()
+
+# Includes point down the layers only, and Windows headers stay in the
+# Windows layers: a check of the sources, run once, with the native tests.
+if(NOT WIN32 AND NOT VOK_SANITIZE)
+  add_test(NAME layers COMMAND sh ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh ${CMAKE_SOURCE_DIR}/src)
+endif()

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 class DestinationTest : public TempFolderTest {
  protected:

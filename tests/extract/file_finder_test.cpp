@@ -8,7 +8,7 @@
 
 #include "common/path_names.h"
 #include "extract/file_system.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

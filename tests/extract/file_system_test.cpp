@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/disk_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "extract/file_finder.h"
 #include "extract/file_system.h"
 #include "extract/folder_times.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

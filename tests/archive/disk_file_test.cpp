@@ -4,35 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/error_state.h"
 #include "support/recording_front_end.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class DiskFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("vok-diskfile-" + std::to_string(std::hash<std::string>()(
-                                     testing::UnitTest::GetInstance()->current_test_info()->name())));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string path(const char* name) { return (folder_ / name).string(); }
-  void writeFile(const char* name, const std::string& contents) {
-    std::ofstream(path(name), std::ios::binary) << contents;
-  }
-
-  fs::path folder_;
-};
+using DiskFileTest = TempFolderTest;
 
 TEST_F(DiskFileTest, CloseOfAFileNotOpenSucceedsAndCounts) {
   DiskFile file;
@@ -332,6 +317,17 @@ TEST_F(DiskFileTest, PreallocateSetsTheSizeAndRewinds) {
   EXPECT_TRUE(file.truncate());
   EXPECT_EQ(file.length(), 1000);
   file.close();
+}
+
+TEST_F(DiskFileTest, TakesAnItemsUnpackedBytesAsTheyCome) {
+  DiskFile output;
+  ASSERT_TRUE(output.create(path("item").c_str(), nullptr));
+  UnpackedSink& sink = output;
+  sink.writeUnpackedBytes(reinterpret_cast<const uint8_t*>("unpacked "), 9);
+  sink.writeUnpackedBytes(reinterpret_cast<const uint8_t*>("bytes"), 5);
+  output.close();
+  std::ifstream written(path("item"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), "unpacked bytes");
 }
 
 TEST_F(DiskFileTest, CloseAllDeletesUnfinishedOutputAndSkipsUnregisteredFiles) {

@@ -3,7 +3,7 @@
 // and without the user's help, and the packed-data check of split parts.
 #include <gtest/gtest.h>
 
-#include "extractor_fixture.h"
+#include "extract/extractor_fixture.h"
 #include "pack/lz_compressor.h"
 #include "pack/volume_writer.h"
 #include "support/archive_builder.h"
