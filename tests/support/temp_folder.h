@@ -19,7 +19,7 @@ class TempFolder {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "none";
     base_ = std::filesystem::temp_directory_path() /
-            ("vok-" + std::to_string(std::hash<std::string>()(name)) + "-" + std::to_string(counter()++));
+            ("vok-" + std::to_string(std::hash<std::string>()(name)) + "-" + std::to_string(nextNumber(name)));
     removeAll();
     std::filesystem::create_directories(base_);
   }
@@ -72,9 +72,16 @@ class TempFolder {
   std::filesystem::path base_;
 
  private:
-  static int& counter() {
-    static int value = 0;
-    return value;
+  // Numbered from 0 within each test, so a death test's child process (which
+  // runs the test again on Windows) finds the folders its parent checks.
+  static int nextNumber(const std::string& test) {
+    static std::string lastTest;
+    static int number = 0;
+    if (test != lastTest) {
+      lastTest = test;
+      number = 0;
+    }
+    return number++;
   }
   void removeAll() {
     std::error_code error;
