@@ -9,4 +9,9 @@ struct ExtractOptions {
   TextList archiveNames;
   char password[kPasswordCapacity] = {};
   bool restoreSecurity = true;
+  // Called with each selected entry's destination (8-bit, and 16-bit when
+  // not empty; kPathCapacity characters each) before anything is made under
+  // it, to change names the system cannot create as files. Null: the names
+  // stay as the archive gives them.
+  void (*adjustNames)(char* name8, WideChar* nameW) = nullptr;
 };

@@ -1,13 +1,36 @@
 #include "cli/extract_run.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "archive/extract_options.h"
+#include "cli/text_forms.h"
+#include "common/device_names.h"
 #include "common/error_state.h"
 #include "common/memory.h"
 #include "crypt/crc32.h"
 #include "extract/extractor.h"
+
+namespace {
+
+// Windows opens names like "aux.c" or "CON" as devices wherever they stand
+// in a path, so such an entry can be neither written nor made a folder: the
+// run would end with a write or create error. The Windows build extracts
+// them under a "_" name and says so. Elsewhere they are ordinary names (a
+// source tree may well hold an aux.c) and stay as they are.
+[[maybe_unused]] void renameDevices(char* name8, WideChar* nameW) {
+  const bool wide = nameW[0] != 0;
+  const std::string before = wide ? utf8FromWide(nameW) : name8;
+  bool renamed = renameDeviceComponents(name8);
+  if (wide && renameDeviceComponents(nameW)) renamed = true;
+  if (renamed)
+    std::fprintf(stderr, "vok: %s names a device on Windows; extracted as %s\n", terminalText(before).c_str(),
+                 terminalText(wide ? utf8FromWide(nameW) : name8).c_str());
+}
+
+}  // namespace
 
 int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, bool restoreSecurity) {
   setFrontEnd(&ui);
@@ -16,6 +39,9 @@ int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, boo
   auto options = std::make_unique<ExtractOptions>();
   options->command = command;
   options->restoreSecurity = restoreSecurity;
+#ifdef _WIN32
+  if (command == 'X') options->adjustNames = renameDevices;
+#endif
   options->fileMasks.add("*");
   options->archiveNames.add(archive.c_str());
   if (ui.password.size() < sizeof(options->password))

@@ -91,6 +91,7 @@ bool Extractor::extractFile(ExtractOptions& options, ArchiveReader& reader) {
   // Entries of a solid archive that are not selected still pass through
   // the decoder: the files after them depend on it.
   if (selected || reader.solid) {
+    if (selected && options.adjustNames != nullptr) options.adjustNames(name8, nameW);
     if (!startEntry(block, name8, !selected)) return false;
     setDestination(name8, nameW);
 

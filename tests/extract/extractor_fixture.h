@@ -45,6 +45,7 @@ class ExtractorTest : public DestinationTest {
     options.fileMasks.add("*");
     options.archiveNames.add(path.c_str());
     std::snprintf(options.password, sizeof(options.password), "%s", password.c_str());
+    options.adjustNames = adjustNames;
     ScopedFrontEnd scoped(&ui);
     auto extractor = std::make_unique<Extractor>();
     extractor->run(options);
@@ -61,4 +62,5 @@ class ExtractorTest : public DestinationTest {
 
   ExtractFrontEnd ui;
   int extractedCount = 0;
+  void (*adjustNames)(char* name8, WideChar* nameW) = nullptr;
 };

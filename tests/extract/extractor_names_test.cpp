@@ -3,6 +3,7 @@
 // of devices.
 #include <gtest/gtest.h>
 
+#include "common/device_names.h"
 #include "extract/file_system.h"
 #include "extractor_fixture.h"
 #include "support/archive_builder.h"
@@ -87,6 +88,26 @@ TEST_F(ExtractNames, DeviceOutputEndsTheRunWithAWriteError) {
   ui.replaceAnswer = kReplaceYes;
   writeArchive("test.vok", storedArchive({{"NUL", "to the device"}}));
   EXPECT_EXIT(extract("test.vok"), testing::ExitedWithCode(kExitWriteError), "");
+}
+
+// The front end's name hook sees every selected entry before anything is
+// made under its name, in both forms, and what it writes is what gets
+// created: here the renaming of device names the Windows vok x uses.
+TEST_F(ExtractNames, AdjustedNamesAreTheOnesCreated) {
+  adjustNames = [](char* name8, WideChar* nameW) {
+    renameDeviceComponents(name8);
+    renameDeviceComponents(nameW);
+  };
+  EXPECT_EQ(extractBytes(archiveOf({storedFile("aux.c", "a"), directoryEntry("CON"),
+                                    storedFile("CON\\nul.txt", "n"), unicodeFile("lpt1 .log", u"lpt1 .log", "w"),
+                                    storedFile("src\\com9.h", "h"), storedFile("plain.txt", "p")})),
+            0);
+  EXPECT_EQ(destEntries(), (std::vector<std::string>{"_CON/", "_CON/_nul.txt", "_aux.c", "_lpt1 .log", "plain.txt",
+                                                     "src/", "src/_com9.h"}));
+  EXPECT_EQ(destContents("_aux.c"), "a");
+  EXPECT_EQ(destContents("_CON/_nul.txt"), "n");
+  EXPECT_EQ(destContents("_lpt1 .log"), "w");
+  EXPECT_TRUE(ui.errors.empty());
 }
 
 }  // namespace
