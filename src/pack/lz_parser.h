@@ -37,8 +37,8 @@ struct LzParseSettings {
   // The optimal parser finds the next chunk's matches on a second thread
   // while it prices the current chunk; the tokens are the same.
   bool findAhead = false;
-  // Data per segment: the unit of table fitting and block splitting (and
-  // of the optimal parser's re-pricing).
+  // Data per segment: the stretch the optimal parser re-prices with tables
+  // of its own (blocks are cut by the splitter, lz_block_splitter.h).
   uint32_t segmentBytes = 1 << 16;
 };
 

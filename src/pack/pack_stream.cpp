@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "pack/filter_record_writer.h"
+#include "pack/lz_block_splitter.h"
 #include "pack/filter_transforms.h"
 #include "pack/standard_filter_code.h"
 #include "unpack/ppm_escape_codes.h"
@@ -182,44 +183,42 @@ void PackStream::packLz(uint32_t start, uint32_t end, bool fileStart) {
 }
 
 void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart) {
+  const uint8_t* data = finder_.data();
+  std::vector<LzSegment> blocks = splitIntoBlocks(segments, data);
   // Filter records count as symbol 257 of the block they are sent in.
   for (const FilterMark& mark : marks_) {
-    for (LzSegment& segment : segments) {
-      if (mark.position >= segment.start && (mark.position < segment.end || segment.end == segment.start)) {
-        segment.stats.addFilterRecord(8);
+    for (LzSegment& block : blocks) {
+      if (mark.position >= block.start && (mark.position < block.end || block.end == block.start)) {
+        block.stats.addFilterRecord(8);
         break;
       }
     }
   }
 
-  // Blocks: runs of segments, merged while one table set does better than two.
-  std::vector<std::pair<size_t, size_t>> blocks;
-  size_t first = 0;
-  LzSymbolStats running = segments[0].stats;
-  for (size_t i = 1; i < segments.size(); i++) {
-    LzSymbolStats merged = running;
-    merged.merge(segments[i].stats);
-    LzTableLengths a = fitTables(running), b = fitTables(segments[i].stats), m = fitTables(merged);
-    uint64_t apart = symbolBits(running, a) + symbolBits(segments[i].stats, b) +
+  // Neighbours that one table set codes more cheaply than two are merged.
+  std::vector<LzSegment> merged;
+  merged.push_back(std::move(blocks[0]));
+  for (size_t i = 1; i < blocks.size(); i++) {
+    LzSegment& running = merged.back();
+    LzSymbolStats both = running.stats;
+    both.merge(blocks[i].stats);
+    LzTableLengths a = fitTables(running.stats), b = fitTables(blocks[i].stats), m = fitTables(both);
+    uint64_t apart = symbolBits(running.stats, a) + symbolBits(blocks[i].stats, b) +
                      tableSetBits(b, a.lengths, shortestTables_);
-    uint64_t together = symbolBits(merged, m);
-    if (together <= apart) {
-      running = merged;
+    if (symbolBits(both, m) <= apart) {
+      running.stats = both;
+      running.tokens.insert(running.tokens.end(), blocks[i].tokens.begin(), blocks[i].tokens.end());
+      running.end = blocks[i].end;
     } else {
-      blocks.push_back({first, i});
-      first = i;
-      running = segments[i].stats;
+      merged.push_back(std::move(blocks[i]));
     }
   }
-  blocks.push_back({first, segments.size()});
 
-  const uint8_t* data = finder_.data();
   LzTableOptions tableOptions;
   if (shortestTables_) tableOptions.shortest = true;
   else tableOptions.delta = true;
-  for (size_t b = 0; b < blocks.size(); b++) {
-    LzSymbolStats stats;
-    for (size_t i = blocks[b].first; i < blocks[b].second; i++) stats.merge(segments[i].stats);
+  for (size_t b = 0; b < merged.size(); b++) {
+    const LzSymbolStats& stats = merged[b].stats;
     LzTableLengths tables = fitTables(stats);
     if (b == 0 && !decoderHasTables_) {
       encoder_.tableSet(tables, tableOptions);
@@ -233,18 +232,16 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
       encoder_.endBlockNewTables(tables, tableOptions);
       currentTables_ = tables;
     }
-    for (size_t i = blocks[b].first; i < blocks[b].second; i++) {
-      uint32_t pos = segments[i].start;
-      for (const LzToken& token : segments[i].tokens) {
-        while (nextMark_ < marks_.size() && marks_[nextMark_].position < pos + token.length) {
-          uint8_t flags;
-          std::vector<uint8_t> record = recordFor(marks_[nextMark_], marks_[nextMark_].position - pos, flags);
-          encoder_.filterRecord(flags, record);
-          nextMark_++;
-        }
-        emitToken(encoder_, token, data[pos]);
-        pos += token.length;
+    uint32_t pos = merged[b].start;
+    for (const LzToken& token : merged[b].tokens) {
+      while (nextMark_ < marks_.size() && marks_[nextMark_].position < pos + token.length) {
+        uint8_t flags;
+        std::vector<uint8_t> record = recordFor(marks_[nextMark_], marks_[nextMark_].position - pos, flags);
+        encoder_.filterRecord(flags, record);
+        nextMark_++;
       }
+      emitToken(encoder_, token, data[pos]);
+      pos += token.length;
     }
   }
 }
