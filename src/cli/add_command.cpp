@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,7 @@
 #include "crypt/key_derivation.h"
 #include "os/file_metadata.h"
 #include "pack/compressor.h"
+#include "pack/segmented_stream.h"
 #include "pe/stub_identity.h"
 
 namespace fs = std::filesystem;
@@ -218,9 +221,16 @@ class Packer {
     return !item.directory && item.size > 0 && options_.compression.level > 0;
   }
   bool packedWhole(const SourceItem& item) const { return packed(item) && item.size <= kLargestWholeFile; }
+  // The archive entry of an item, without its data.
+  int entryOf(const SourceItem& item, FileEntry& entry);
   int addStreamed(const SourceItem& item, FileEntry& entry);
   int addPacked(const SourceItem& item, FileEntry& entry);
-  int addInPieces(const SourceItem& item, FileEntry& entry);
+  // Files packed as one stream cut into segments on worker threads: every
+  // file of a solid archive, or one large file of a non-solid one. Items
+  // outside the stream (folders, empty files) are written in their place.
+  int addStream(const std::vector<const SourceItem*>& items);
+  int addStreamFile(SegmentedStream& stream, const SourceItem& item, std::vector<uint8_t>& piece);
+  bool streamOutput(size_t file, const std::vector<uint8_t>& bytes, bool ends);
   // The security descriptor and streams of the entry just written.
   int addExtras(const SourceItem& item, const FileEntry& entry);
   // Sends data-area bytes through the cipher (when encrypting) to the sink.
@@ -248,6 +258,19 @@ class Packer {
   uint64_t files_ = 0, folders_ = 0;
   bool systemLists_ = false;  // the security privilege is held
   std::vector<uint8_t> scratch_;
+
+  // The files of the stream being packed, in stream order.
+  struct StreamFile {
+    const SourceItem* item = nullptr;
+    FileEntry entry;
+    uint32_t crc = 0;  // known once the file is read
+    std::unique_ptr<DataCipher> cipher;
+    bool begun = false, ended = false;
+    std::vector<const SourceItem*> after;  // written once this file ends
+  };
+  std::deque<StreamFile> streamFiles_;
+  int streamError_ = -1;       // why the stream's output stopped
+  bool storeInstead_ = false;  // a non-solid file's start does not shrink
 };
 
 int Packer::sinkFailed() {
@@ -423,60 +446,98 @@ size_t readPiece(std::FILE* in, std::vector<uint8_t>& buffer) {
   return got;
 }
 
-int Packer::addInPieces(const SourceItem& item, FileEntry& entry) {
+int Packer::addStream(const std::vector<const SourceItem*>& items) {
+  uint64_t streamBytes = 0;
+  for (const SourceItem* item : items)
+    if (packed(*item)) streamBytes += item->size;
+  streamFiles_.clear();
+  streamError_ = -1;
+  storeInstead_ = false;
+  int result = -1;
+  try {
+    SegmentedStream stream(compressor_, threads_, streamBytes,
+                           [this](size_t file, const std::vector<uint8_t>& bytes, bool ends) {
+                             return streamOutput(file, bytes, ends);
+                           });
+    std::vector<uint8_t> piece(kPackPieceBytes);
+    for (const SourceItem* item : items) {
+      if (!packed(*item)) {
+        if (!streamFiles_.empty() && !streamFiles_.back().ended) streamFiles_.back().after.push_back(item);
+        else result = addItem(*item);
+      } else {
+        result = addStreamFile(stream, *item, piece);
+      }
+      if (result >= 0) break;
+    }
+    if (result < 0 && !stream.finish()) result = kExitFatal;
+  } catch (const std::exception& failure) {
+    progress_->finish();
+    complain("cannot pack: %s", failure.what());
+    return kExitFatal;
+  }
+  if (storeInstead_) {
+    // The start of a large file does not shrink: stored costs nothing to
+    // unpack.
+    const SourceItem& item = *streamFiles_.front().item;
+    FileEntry entry;
+    result = entryOf(item, entry);
+    if (result < 0) result = addStreamed(item, entry);
+    if (result < 0 && (options_.acl || options_.streams)) result = addExtras(item, entry);
+    filesDone_++;
+    progressTick();
+    return result;
+  }
+  if (streamError_ >= 0) return streamError_;
+  return result;
+}
+
+int Packer::addStreamFile(SegmentedStream& stream, const SourceItem& item, std::vector<uint8_t>& piece) {
+  StreamFile file;
+  file.item = &item;
+  int result = entryOf(item, file.entry);
+  if (result >= 0) return result;
+  files_++;
   std::FILE* in = std::fopen(item.diskPath.c_str(), "rb");
   if (!in) {
     progress_->finish();
     complain("cannot open %s: %s", item.diskPath.c_str(), std::strerror(errno));
     return kExitOpenError;
   }
-  std::vector<uint8_t> piece(kPackPieceBytes), out;
-  uint32_t crc = kCrcInitial;
-  size_t got = readPiece(in, piece);
-  uint64_t total = got;
-  crc = crc32Update(crc, piece.data(), got);
-  bool last = total >= item.size || got < piece.size();
-  const PackedFile header = compressor_.beginFile(item.archivePath, piece.data(), got);
-  compressor_.packPiece(piece.data(), got, last);
-  compressor_.takeBytes(out);
-  if (!options_.compression.solid && out.size() >= got) {
-    // The start does not shrink: stored costs nothing to unpack.
-    compressor_.endFile();
-    std::fclose(in);
-    return addStreamed(item, entry);
-  }
-  bytesDone_ += got;
-  progressTick();
-  entry.method = header.method;
-  entry.unpackVersion = header.unpackVersion;
-  entry.flags |= header.flags;
-  entry.largeSizes = entry.largeSizes || item.size >= kLargeSizesForPieces;
-  std::unique_ptr<DataCipher> cipher;
-  if (!password_.empty()) {
-    const uint8_t* iv;
-    const uint8_t* key = keyFor(entry.unpackVersion, &iv);
-    cipher = std::make_unique<DataCipher>(key, iv);
-  }
-  auto closeFailing = [&](int code) {
+  auto closeReturning = [&](int code) {
     std::fclose(in);
     return code;
   };
-  if (!sink_->beginFile(entry) || !emit(out.data(), out.size(), cipher.get())) return closeFailing(sinkFailed());
-  while (!last) {
-    if (breakRequested) return closeFailing(kExitUserBreak);
+  size_t got = readPiece(in, piece);
+  uint32_t crc = crc32Update(kCrcInitial, piece.data(), got);
+  uint64_t total = got;
+  const PackedFile header = stream.beginFile(piece.data(), got);
+  FileEntry& entry = file.entry;
+  entry.method = header.method;
+  entry.unpackVersion = header.unpackVersion;
+  entry.flags |= header.flags;
+  // The packed size is known only at the end; data that does not shrink
+  // grows a little.
+  entry.largeSizes = entry.largeSizes || item.size >= kLargeSizesForPieces;
+  if (!password_.empty()) {
+    const uint8_t* iv;
+    const uint8_t* key = keyFor(entry.unpackVersion, &iv);
+    file.cipher = std::make_unique<DataCipher>(key, iv);
+  }
+  streamFiles_.push_back(std::move(file));
+  bool ok = stream.add(piece.data(), got);
+  bytesDone_ += got;
+  progressTick();
+  while (ok && got == piece.size() && total < item.size) {
+    if (breakRequested) return closeReturning(kExitUserBreak);
     got = readPiece(in, piece);
     if (got == 0) break;
     crc = crc32Update(crc, piece.data(), got);
     total += got;
-    last = total >= item.size || got < piece.size();
-    compressor_.packPiece(piece.data(), got, last);
-    out.clear();
-    compressor_.takeBytes(out);
-    if (!emit(out.data(), out.size(), cipher.get())) return closeFailing(sinkFailed());
+    ok = stream.add(piece.data(), got);
     bytesDone_ += got;
     progressTick();
   }
-  const std::vector<uint8_t> tail = compressor_.endFile().data;
+  if (!ok) return closeReturning(streamError_ >= 0 ? streamError_ : kExitFatal);
   const bool readError = std::ferror(in) != 0;
   const bool grew = std::fgetc(in) != EOF;
   std::fclose(in);
@@ -485,13 +546,52 @@ int Packer::addInPieces(const SourceItem& item, FileEntry& entry) {
     complain(readError ? "cannot read %s" : "%s changed while it was being stored", item.diskPath.c_str());
     return kExitOpenError;
   }
-  if (!emit(tail.data(), tail.size(), cipher.get()) || !emitEnd(cipher.get()) || !sink_->endFile(~crc))
-    return sinkFailed();
+  streamFiles_.back().crc = ~crc;
+  if (!stream.endFile()) return streamError_ >= 0 ? streamError_ : kExitFatal;
   return -1;
 }
 
-int Packer::addItem(const SourceItem& item) {
-  FileEntry entry = entryFor(item);
+bool Packer::streamOutput(size_t index, const std::vector<uint8_t>& bytes, bool ends) {
+  if (storeInstead_ || streamError_ >= 0) return false;
+  StreamFile& file = streamFiles_[index];
+  if (!file.begun) {
+    if (!options_.compression.solid && bytes.size() >= std::min<uint64_t>(file.item->size, kStreamSegmentBytes)) {
+      storeInstead_ = true;
+      return false;
+    }
+    if (!sink_->beginFile(file.entry)) {
+      streamError_ = sinkFailed();
+      return false;
+    }
+    file.begun = true;
+  }
+  if (breakRequested) {
+    streamError_ = kExitUserBreak;
+    return false;
+  }
+  if (!emit(bytes.data(), bytes.size(), file.cipher.get())) {
+    streamError_ = sinkFailed();
+    return false;
+  }
+  if (!ends) return true;
+  if (!emitEnd(file.cipher.get()) || !sink_->endFile(file.crc)) {
+    streamError_ = sinkFailed();
+    return false;
+  }
+  file.ended = true;
+  int result = options_.acl || options_.streams ? addExtras(*file.item, file.entry) : -1;
+  filesDone_++;
+  progressTick();
+  for (size_t i = 0; result < 0 && i < file.after.size(); i++) result = addItem(*file.after[i]);
+  if (result >= 0) {
+    streamError_ = result;
+    return false;
+  }
+  return true;
+}
+
+int Packer::entryOf(const SourceItem& item, FileEntry& entry) {
+  entry = entryFor(item);
   std::string error;
   if (!setEntryNames(entry, item.archivePath, error)) {
     progress_->finish();
@@ -502,7 +602,21 @@ int Packer::addItem(const SourceItem& item) {
     entry.flags |= kFileEncrypted;
     entry.salt = dataSalt_;
   }
-  int result = -1;
+  return -1;
+}
+
+int Packer::addItem(const SourceItem& item) {
+  if (packed(item) && !packedWhole(item)) {
+    // A large file is a stream of its own, which writes its entry and
+    // extras.
+    const uint64_t before = bytesDone_;
+    const int result = addStream({&item});
+    bytesDone_ = before + item.size;
+    return result;
+  }
+  FileEntry entry;
+  int result = entryOf(item, entry);
+  if (result >= 0) return result;
   if (item.directory) {
     folders_++;
     if (!sink_->beginFile(entry) || !sink_->endFile(0)) return sinkFailed();
@@ -512,8 +626,7 @@ int Packer::addItem(const SourceItem& item) {
     // alone.
     const uint64_t before = bytesDone_;
     if (!packed(item)) result = addStreamed(item, entry);
-    else if (packedWhole(item)) result = addPacked(item, entry);
-    else result = addInPieces(item, entry);
+    else result = addPacked(item, entry);
     bytesDone_ = before + item.size;
   }
   if (result < 0 && (options_.acl || options_.streams)) result = addExtras(item, entry);
@@ -594,7 +707,14 @@ int Packer::run() {
   // worker busy while the writer waits for the oldest.
   const size_t lookAhead = size_t(threads) * 2;
   size_t nextQueued = 0;
-  for (const SourceItem& item : items) {
+  std::vector<const SourceItem*> stream;
+  if (options_.compression.solid && options_.compression.level > 0) {
+    // One stream of every file, cut into segments for the threads.
+    for (const SourceItem& item : items) stream.push_back(&item);
+    result = addStream(stream);
+  }
+  for (size_t i = 0; stream.empty() && i < items.size(); i++) {
+    const SourceItem& item = items[i];
     for (; workers_ && nextQueued < items.size() && workers_->queued() < lookAhead; nextQueued++)
       if (packedWhole(items[nextQueued])) workers_->submit(items[nextQueued].diskPath, items[nextQueued].archivePath,
                                                            items[nextQueued].size);

@@ -87,13 +87,22 @@ std::string extensionOf(const std::string& name) {
 
 Compressor::Compressor(const CompressionSettings& settings) : settings_(settings) {
   settings_.level = clampLevel(settings_.level);
-  if (settings_.level > 0) {
-    MatchFinderKind finder;
-    LzParseSettings parse;
-    levelSettings(settings_.level, finder, parse);
-    parse.findAhead = settings_.secondThread;
-    stream_.reset(new PackStream(finder, parse));
-  }
+  if (settings_.level > 0) stream_ = makeStream(settings_.secondThread);
+}
+
+std::unique_ptr<PackStream> Compressor::makeStream(bool findAhead) const {
+  if (settings_.level == 0) throw std::logic_error("stored files have no packed stream");
+  MatchFinderKind finder;
+  LzParseSettings parse;
+  levelSettings(settings_.level, finder, parse);
+  parse.findAhead = findAhead;
+  return std::unique_ptr<PackStream>(new PackStream(finder, parse));
+}
+
+PackedFile Compressor::headerFor(const FilePlan& plan, bool solid) const {
+  PackedFile header;
+  describe(plan, solid, header);
+  return header;
 }
 
 Compressor::~Compressor() {}

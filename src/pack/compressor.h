@@ -88,6 +88,15 @@ class Compressor {
   void takeBytes(std::vector<uint8_t>& out);
   PackedFile endFile();
 
+  // The parts of packing that a stream packed in segments takes apart
+  // (segmented_stream.h): the plan of a file, chosen from its first piece
+  // as beginFile chooses it; the header values of a file packed with it;
+  // and a stream packer of this level (`findAhead`: level 5 finds matches
+  // on a second thread).
+  FilePlan planFile(const uint8_t* sample, size_t sampleSize) { return planFor(sample, sampleSize); }
+  PackedFile headerFor(const FilePlan& plan, bool solid) const;
+  std::unique_ptr<PackStream> makeStream(bool findAhead) const;
+
   // Main header flags the archive needs (kPackMainSolid for solid ones).
   uint16_t mainFlags() const;
   const CompressionSettings& settings() const { return settings_; }

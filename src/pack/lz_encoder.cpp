@@ -50,11 +50,18 @@ void LzEncoder::resetState() {
   for (auto& d : recentDist_) d = 0;
   repeatDist_ = repeatLength_ = 0;
   oldLengths_.assign(kTableSetLengths, 0);
+  oldLengthsKnown_ = true;
 }
 
 void LzEncoder::beginFile(bool solid) {
   bits_ = BitWriter();
   if (!solid) resetState();
+}
+
+void LzEncoder::beginUnknownState() {
+  bits_ = BitWriter();
+  resetState();
+  oldLengthsKnown_ = false;
 }
 
 std::vector<uint8_t> LzEncoder::finishFile() {
@@ -113,9 +120,12 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
   bool delta = options.delta;
   if (options.shortest) {
     TableSetPlan plan = planTableSet(lengths, oldLengths_);
-    delta = plan.delta;
+    // Differences to unknown lengths (held as zeros) are the lengths
+    // themselves: the same items, sent as a whole set.
+    delta = plan.delta && oldLengthsKnown_;
     items = plan.items;
   } else {
+    delta = delta && oldLengthsKnown_;
     items = greedyTableItems(lengths, delta ? oldLengths_ : std::vector<uint8_t>(kTableSetLengths, 0), options.runs);
   }
   const uint64_t alignedFrom = bits_.bitCount();
@@ -149,6 +159,7 @@ void LzEncoder::tableSet(const LzTableLengths& tables, const LzTableOptions& opt
 
   tally(kBitsTables, alignedFrom);
   oldLengths_ = lengths;
+  oldLengthsKnown_ = true;
   codes_[kMain] = canonicalCode(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistLengthsAt));
   codes_[kDist] = canonicalCode(std::vector<uint8_t>(lengths.begin() + kDistLengthsAt, lengths.begin() + kLowDistLengthsAt));
   codes_[kLowDist] =

@@ -49,6 +49,13 @@ class LzEncoder {
   // Starts the packed data of a file. A non-solid file resets the state as
   // the decoder does; a solid one continues it.
   void beginFile(bool solid);
+  // Starts where another encoder left the stream at a byte boundary after
+  // an end of block that asks for a table set (a segment of a solid stream
+  // packed on its own). The decoder's distances and old code lengths are not
+  // known here: the distances count as unused (0) until this encoder's own
+  // matches set them, and the first table set is sent whole, not as
+  // differences.
+  void beginUnknownState();
   // The file's packed bytes (the last byte padded with zero bits).
   std::vector<uint8_t> finishFile();
   // The bytes of the file complete so far, for a file packed in pieces;
@@ -130,6 +137,7 @@ class LzEncoder {
   BitWriter bits_;
   CanonicalCode codes_[4];
   std::vector<uint8_t> oldLengths_;
+  bool oldLengthsKnown_ = true;
   bool haveTables_ = false;
   uint32_t recentDist_[4] = {};
   uint32_t repeatDist_ = 0;

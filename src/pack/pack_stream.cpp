@@ -19,10 +19,18 @@ const uint32_t kDeltaRegion = 0x18000;
 // x86 call offsets are exact only for file offsets below 2^24.
 const uint64_t kX86Reach = 0x1000000;
 
+// The decoder's escape value is not known at a segment's start.
+const int kUnknownEscape = -1;
+
 }  // namespace
 
 PackStream::PackStream(MatchFinderKind finder, const LzParseSettings& parse)
-    : finder_(finder, parse.chainReach), parser_(&finder_, parse), shortestTables_(parse.optimal) {}
+    : finder_(finder, parse.chainReach),
+      parser_(&finder_, parse),
+      shortestTables_(parse.optimal),
+      finderKind_(finder),
+      primeDepth_(parse.depth),
+      primeNice_(parse.niceLength) {}
 
 PackStream::~PackStream() {}
 
@@ -55,6 +63,36 @@ void PackStream::beginFile(bool solid, const FilePlan& plan) {
   fileOffset_ = 0;
   lzOpen_ = false;
   fileEnded_ = false;
+}
+
+void PackStream::beginSegment(const uint8_t* window, size_t windowSize, const std::vector<int>& filterKinds) {
+  resetStream();
+  encoder_.beginUnknownState();
+  filterKinds_ = filterKinds;
+  ppmEscape_ = kUnknownEscape;
+  for (size_t offset = 0; offset < windowSize; offset += kPackPieceBytes) {
+    size_t n = std::min(kPackPieceBytes, windowSize - offset);
+    uint32_t at = finder_.append(window + offset, n);
+    uint32_t end = at + uint32_t(n);
+    for (uint32_t p = at; p < end; p++) {
+      if (finderKind_ == MatchFinderKind::kHashChain) finder_.insert(p, end);
+      else finder_.skip(p, end, primeDepth_, primeNice_);
+    }
+  }
+}
+
+void PackStream::continueFile(const FilePlan& plan, uint64_t fileOffset) {
+  beginFile(true, plan);
+  fileOffset_ = fileOffset;
+}
+
+std::vector<uint8_t> PackStream::cutFile() {
+  // An LZ block ends asking for a table set, at a byte boundary; a PPMd
+  // piece that is not its file's last already ends that way.
+  if (!fileEnded_ && lzOpen_) encoder_.endBlockBeforePpm();
+  decoderHasTables_ = false;
+  fileEnded_ = true;
+  return encoder_.finishFile();
 }
 
 void PackStream::packPiece(const uint8_t* data, size_t size, bool last) {
@@ -102,7 +140,7 @@ void PackStream::packLzPiece(const uint8_t* data, size_t size) {
   } while (offset < size);
 }
 
-std::vector<uint8_t> PackStream::endFile() {
+std::vector<uint8_t> PackStream::endFile(bool newTablesNext) {
   if (!fileEnded_) {
     // LZ data ends here; so does a file whose last PPMd block asked for
     // tables (it was cut short) and an empty one.
@@ -112,18 +150,18 @@ std::vector<uint8_t> PackStream::endFile() {
       uint32_t at = finder_.size();
       packLz(at, at, fileOffset_ == 0);
     }
-    encoder_.endFile(false);
-    decoderHasTables_ = true;
+    encoder_.endFile(newTablesNext);
+    decoderHasTables_ = !newTablesNext;
   }
   fileEnded_ = true;
   return encoder_.finishFile();
 }
 
-std::vector<uint8_t> PackStream::applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan,
-                                              uint64_t fileOffset) {
-  // Marks are made relative to the piece; the caller moves them to history
+std::vector<uint8_t> applyStreamFilters(const uint8_t* data, size_t size, const FilePlan& plan, uint64_t fileOffset,
+                                        std::vector<FilterRegion>& regions) {
+  // Regions are relative to the piece; the packer moves them to history
   // positions.
-  std::vector<uint8_t> out(data);
+  std::vector<uint8_t> out(data, data + size);
   if (plan.filter == StreamFilter::kX86 || plan.filter == StreamFilter::kX86Jumps) {
     bool jumps = plan.filter == StreamFilter::kX86Jumps;
     for (uint32_t at = 0; at < out.size(); at += kX86Region) {
@@ -133,7 +171,7 @@ std::vector<uint8_t> PackStream::applyFilters(const std::vector<uint8_t>& data, 
       std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
       x86Encode(region, uint32_t(fileOffset + at), jumps);
       std::copy(region.begin(), region.end(), out.begin() + at);
-      marks_.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
+      regions.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
     }
   } else if (plan.filter == StreamFilter::kDelta) {
     uint32_t channels = uint32_t(std::max(1, std::min(plan.deltaChannels, 32)));
@@ -143,7 +181,7 @@ std::vector<uint8_t> PackStream::applyFilters(const std::vector<uint8_t>& data, 
       std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
       std::vector<uint8_t> coded = deltaEncode(region, channels);
       std::copy(coded.begin(), coded.end(), out.begin() + at);
-      marks_.push_back({at, length, kStandardDelta, channels});
+      regions.push_back({at, length, kStandardDelta, channels});
     }
   }
   return out;
@@ -249,7 +287,7 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
 bool PackStream::packPpmd(const std::vector<uint8_t>& data, const FilePlan& plan, bool last) {
   size_t counts[256] = {};
   for (uint8_t b : data) counts[b]++;
-  int escape = ppmEscape_;
+  int escape = ppmEscape_ == kUnknownEscape ? 2 : ppmEscape_;
   for (int c = 0; c < 256; c++)
     if (counts[c] < counts[escape]) escape = c;
   int newEscape = escape != ppmEscape_ ? escape : -1;

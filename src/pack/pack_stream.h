@@ -36,6 +36,20 @@ struct FilePlan {
   int deltaChannels = 1;
 };
 
+// A filter region of a piece of data: where it starts (relative to the
+// piece), its length and the standard filter.
+struct FilterRegion {
+  uint32_t position;
+  uint32_t length;
+  int kind;           // VmStandardKind
+  uint32_t channels;  // delta only
+};
+
+// The piece as the decoder's window holds it, the filters of `plan` applied,
+// with its filter regions; `fileOffset` is where the piece lies in its file.
+std::vector<uint8_t> applyStreamFilters(const uint8_t* data, size_t size, const FilePlan& plan, uint64_t fileOffset,
+                                        std::vector<FilterRegion>& regions);
+
 class PackStream {
  public:
   PackStream(MatchFinderKind finder, const LzParseSettings& parse);
@@ -55,21 +69,35 @@ class PackStream {
   void beginFile(bool solid, const FilePlan& plan);
   void packPiece(const uint8_t* data, size_t size, bool last);
   void takeBytes(std::vector<uint8_t>& out) { encoder_.takeCompleteBytes(out); }
-  std::vector<uint8_t> endFile();
+  // `newTablesNext` makes the decoder read a table set at the next file's
+  // start, which a stream packed in segments needs at each segment's end.
+  std::vector<uint8_t> endFile(bool newTablesNext = false);
+
+  // A segment of a longer stream packed on its own: the decoder's window
+  // holds `window` (the last bytes of the stream before the segment, as the
+  // window holds them) and its filter list is `filterKinds`; nothing else of
+  // its state is known here. The segment's first bytes then follow with
+  // beginFile(true, ..) at a file's start or continueFile in the middle of
+  // one.
+  void beginSegment(const uint8_t* window, size_t windowSize, const std::vector<int>& filterKinds);
+  void continueFile(const FilePlan& plan, uint64_t fileOffset);
+  // Ends a segment inside a file: the packed bytes of the file so far, which
+  // end at a byte boundary where the decoder reads a new table set.
+  std::vector<uint8_t> cutFile();
+  // The decoder's filter list after what was packed, by filter number.
+  const std::vector<int>& filterKinds() const { return filterKinds_; }
 
  private:
-  struct FilterMark {
-    uint32_t position;  // start of the region (history position in LZ files)
-    uint32_t length;
-    int kind;           // VmStandardKind
-    uint32_t channels;  // delta only
-  };
+  // A filter region; `position` is a history position in LZ files.
+  using FilterMark = FilterRegion;
 
   void resetStream();
   // The data as the decoder's window holds it, with the filter regions in
   // marks_ (positions relative to the data); `fileOffset` is where the
   // data lies in its file.
-  std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint64_t fileOffset);
+  std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint64_t fileOffset) {
+    return applyStreamFilters(data.data(), data.size(), plan, fileOffset, marks_);
+  }
   // LZ tokens for the next piece, in finder-sized parts.
   void packLzPiece(const uint8_t* data, size_t size);
   void packLz(uint32_t start, uint32_t end, bool fileStart);
@@ -107,5 +135,9 @@ class PackStream {
   std::unique_ptr<PpmEncoder> ppm_;
   bool ppmLive_ = false;  // the decoder has the same model
   int ppmOrder_ = 0, ppmMemory_ = 0;
-  int ppmEscape_ = 2;
+  int ppmEscape_ = 2;  // -1 when not known (a segment's start)
+  // Positions of a segment's window are entered as the parser enters them.
+  MatchFinderKind finderKind_;
+  int primeDepth_;
+  uint32_t primeNice_;
 };
