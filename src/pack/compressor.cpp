@@ -87,7 +87,13 @@ std::string extensionOf(const std::string& name) {
 
 Compressor::Compressor(const CompressionSettings& settings) : settings_(settings) {
   settings_.level = clampLevel(settings_.level);
-  if (settings_.level > 0) stream_ = makeStream(settings_.secondThread);
+}
+
+PackStream& Compressor::stream() {
+  // Made on first use: a compressor that only plans for a segmented stream
+  // holds no match finder of its own.
+  if (!stream_) stream_ = makeStream(settings_.secondThread);
+  return *stream_;
 }
 
 std::unique_ptr<PackStream> Compressor::makeStream(bool findAhead) const {
@@ -153,7 +159,7 @@ PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8
   (void)name;
   const FilePlan plan = planFor(data.data(), data.size());
   const bool solid = settings_.solid && streamStarted_;
-  result.data = stream_->packFile(data, solid, plan);
+  result.data = stream().packFile(data, solid, plan);
   streamStarted_ = true;
   describe(plan, solid, result);
   if (!settings_.solid && result.data.size() >= data.size()) {
@@ -170,20 +176,20 @@ PackedFile Compressor::beginFile(const std::string& name, const uint8_t* sample,
   (void)name;
   streamPlan_ = planFor(sample, sampleSize);
   streamSolid_ = settings_.solid && streamStarted_;
-  stream_->beginFile(streamSolid_, streamPlan_);
+  stream().beginFile(streamSolid_, streamPlan_);
   streamStarted_ = true;
   PackedFile header;
   describe(streamPlan_, streamSolid_, header);
   return header;
 }
 
-void Compressor::packPiece(const uint8_t* data, size_t size, bool last) { stream_->packPiece(data, size, last); }
+void Compressor::packPiece(const uint8_t* data, size_t size, bool last) { stream().packPiece(data, size, last); }
 
-void Compressor::takeBytes(std::vector<uint8_t>& out) { stream_->takeBytes(out); }
+void Compressor::takeBytes(std::vector<uint8_t>& out) { stream().takeBytes(out); }
 
 PackedFile Compressor::endFile() {
   PackedFile result;
-  result.data = stream_->endFile();
+  result.data = stream().endFile();
   describe(streamPlan_, streamSolid_, result);
   return result;
 }

@@ -113,6 +113,8 @@ class Compressor {
   FilePlan planFor(const uint8_t* data, size_t size);
   void describe(const FilePlan& plan, bool solid, PackedFile& result) const;
 
+  PackStream& stream();
+
   CompressionSettings settings_;
   std::unique_ptr<PackStream> stream_;
   std::unique_ptr<PackStream> probe_;  // the trials, made on first use
