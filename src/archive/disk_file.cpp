@@ -16,6 +16,7 @@ int closingAll = 0;
 DiskFile::DiskFile()
     : handle_(os::kInvalidFile),
       newFile_(false),
+      createdAbsent_(false),
       reportErrors_(true),
       closeCount_(0),
       readAhead_(false),
@@ -77,6 +78,7 @@ bool DiskFile::open(const char* name, const WideChar* wideName, bool writable, b
   if (file == os::kInvalidFile) return false;
   handle_ = file;
   newFile_ = false;
+  createdAbsent_ = false;
   readAhead_ = !writable && !shareWrite;
   dropReadAhead();
   if (readAhead_) bufferStart_ = 0;  // a file opens at its start
@@ -103,10 +105,17 @@ bool DiskFile::createNew(const char* name, const WideChar* wideName) {
   return takeCreated(os::createNewFile(name, wideName), name, wideName);
 }
 
+bool DiskFile::createIfAbsent(const char* name, const WideChar* wideName) {
+  if (!takeCreated(os::createFileIfAbsent(name, wideName), name, wideName)) return false;
+  createdAbsent_ = true;
+  return true;
+}
+
 bool DiskFile::takeCreated(os::FileHandle file, const char* name, const WideChar* wideName) {
   if (file == os::kInvalidFile) return false;
   handle_ = file;
   newFile_ = true;
+  createdAbsent_ = false;
   readAhead_ = false;
   dropReadAhead();
   knownLength_ = -1;
@@ -327,7 +336,7 @@ bool DiskFile::closeWithAttributes(uint32_t attributes) {
   return closed;
 }
 
-bool DiskFile::isDevice() { return isOpen() && os::isDevice(handle_); }
+bool DiskFile::isDevice() { return isOpen() && !createdAbsent_ && os::isDevice(handle_); }
 
 bool DiskFile::closeAll() {
   closingAll++;

@@ -33,6 +33,9 @@ class DiskFile : public UnpackedSink {
   // Creates a file that does not exist yet; anything under the name, a link
   // included, makes it fail. Deleted like create()'s if destroyed while open.
   bool createNew(const char* name, const WideChar* wideName);
+  // createNew() where the system allows it without a look at the name
+  // first (os::createFileIfAbsent); false means the caller has to look.
+  bool createIfAbsent(const char* name, const WideChar* wideName);
   // create(); records code 9 and reports "Cannot create %s" on failure.
   bool createReported(const char* name, const WideChar* wideName);
   bool close();
@@ -91,6 +94,8 @@ class DiskFile : public UnpackedSink {
 
   os::FileHandle handle_;
   bool newFile_;
+  // Made by createIfAbsent(): a regular file, no device.
+  bool createdAbsent_;
   bool reportErrors_;
   char name_[kPathCapacity];
   WideChar wideName_[kPathCapacity];

@@ -116,6 +116,9 @@ bool createDestination(DiskFile* outputFile, char* name, uint32_t dosTime, uint6
                        WideChar* wideName, bool* replacing) {
   *refused = false;
   if (replacing != nullptr) *replacing = false;
+  // Most names are free: the file is created at once, and the checks below
+  // serve the names that are taken.
+  if (outputFile != nullptr && outputFile->createIfAbsent(name, wideName)) return true;
   bool replaceExisting = false;
   bool shortNameTried = false;
   while (fileExists(name, wideName)) {

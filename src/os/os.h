@@ -66,6 +66,13 @@ FileHandle createFile(const char* name, const WideChar* wideName);
 // Creates a file that did not exist: fails when anything stands under the
 // name, a link included (which is not followed).
 FileHandle createNewFile(const char* name, const WideChar* wideName);
+// createNewFile() for the common case of an extraction: a name that nothing
+// stands under yet, created without looking first. kInvalidFile whenever
+// the name needs the caller's checks (anything under it, a folder on the
+// way missing or not enterable); Windows always leaves the name to them, as
+// devices and short-name aliases need those checks there. Files created one
+// after another in one folder find the folder without walking to it again.
+FileHandle createFileIfAbsent(const char* name, const WideChar* wideName);
 // Renames `from` over `to`, replacing the file that stands there (a link
 // is replaced itself, never its target). Fails when `to` is a folder.
 bool replaceFile(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,18 @@
 
 // The recording front end; the next-volume prompt can also answer from a
 // list (then an empty list is a Cancel) and keeps the names it offered.
+// `beforeFile` runs as each entry starts, with its name: a test changes the
+// destination between two entries there.
 class ExtractFrontEnd : public RecordingFrontEnd {
  public:
   std::deque<std::string> volumeAnswers;
   std::vector<std::string> volumeQuestions;
+  std::function<void(const std::string&)> beforeFile;
+
+  bool fileStart(const char* name, bool skip) override {
+    if (beforeFile) beforeFile(name);
+    return RecordingFrontEnd::fileStart(name, skip);
+  }
 
   bool askNextVolume(char* volumeName) override {
     volumeQuestions.push_back(volumeName);

@@ -91,6 +91,39 @@ TEST_F(PlantedLinks, NeverFollowedUnderTheDestination) {
   }
 }
 
+// Files of one folder are created one after another without walking to the
+// folder each time. Whatever happens to the folder between two of them, no
+// link planted in its place is entered: the next file goes into the folder
+// that was walked, wherever it now is, or is not created at all.
+TEST_F(PlantedLinks, FolderSwappedBetweenTwoFilesIsNotEntered) {
+  const struct {
+    const char* title;
+    const char* movedTo;  // where the folder goes; removed when null
+    int code;
+    std::vector<std::string> destination;
+  } cases[] = {
+      {"folder renamed, link planted", "moved", 0, {"dir@", "moved/", "moved/a", "moved/b"}},
+      {"folder removed, link planted", nullptr, kExitCannotCreate, {"dir@"}},
+  };
+  const std::vector<StoredItem> items = {{"dir/", ""}, {"dir\\a", "1"}, {"dir\\b", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    clearDestination();
+    fs::remove_all(elsewhere_);
+    fs::create_directories(elsewhere_ / "sub");
+    ui = ExtractFrontEnd();
+    ui.beforeFile = [&](const std::string& name) {
+      if (name != "dir\\b") return;
+      if (c.movedTo != nullptr) fs::rename(inDest("dir"), inDest(c.movedTo));
+      else fs::remove_all(inDest("dir"));
+      fs::create_symlink(elsewhere_ / "sub", inDest("dir"));
+    };
+    EXPECT_EQ(extractBytes(storedArchive(items)), c.code);
+    EXPECT_EQ(elsewhereEntries(), std::vector<std::string>{"sub"});
+    EXPECT_EQ(entriesShowingLinks(), c.destination);
+  }
+}
+
 }  // namespace
 
 #endif  // _WIN32

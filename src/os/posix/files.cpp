@@ -41,6 +41,15 @@ FileHandle createNewFile(const char* name, const WideChar* wideName) {
   return fd < 0 ? kInvalidFile : fd;
 }
 
+FileHandle createFileIfAbsent(const char* name, const WideChar* wideName) {
+  const SystemPath path(name, wideName, SystemPath::kReuseFolder);
+  const int fd = path.ok() ? openat(path.folder(), path.leaf(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
+  if (fd >= 0) return fd;
+  // The caller looks at the name now; its next walk starts afresh.
+  SystemPath::forgetReusedFolder();
+  return kInvalidFile;
+}
+
 bool replaceFile(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide) {
   const SystemPath source(from, fromWide);
   const SystemPath target(to, toWide);

@@ -18,9 +18,31 @@ const int kWalkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 const int kWalkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
 
+// The folder that kReuseFolder paths share: its name as the path wrote it
+// and the descriptor walked to it, -1 when there is none. Only the
+// extraction's thread confines links, and only it touches this.
+char reusedFolderName[kSystemNameCapacity];
+int reusedFolder = -1;
+
+bool isReusedFolder(const char* folder, size_t length) {
+  return reusedFolder >= 0 && strncmp(folder, reusedFolderName, length) == 0 && reusedFolderName[length] == 0;
+}
+
 }  // namespace
 
-void followLinksUnderCurrentFolder(bool follow) { linksConfined = !follow; }
+void followLinksUnderCurrentFolder(bool follow) {
+  linksConfined = !follow;
+  SystemPath::forgetReusedFolder();
+}
+
+void SystemPath::forgetReusedFolder() {
+  if (reusedFolder < 0) return;
+  const int saved = errno;
+  ::close(reusedFolder);
+  errno = saved;
+  reusedFolder = -1;
+  reusedFolderName[0] = 0;
+}
 
 const char* systemName(const char* name, const WideChar* wideName, char* buffer) {
   if (wideName == nullptr || wideName[0] == 0 || !wideToAnsi(wideName, buffer, kSystemNameCapacity)) {
@@ -34,14 +56,42 @@ const char* systemName(const char* name, const WideChar* wideName, char* buffer)
   return buffer;
 }
 
-SystemPath::SystemPath(const char* name, const WideChar* wideName)
-    : leaf_(buffer_), folder_(AT_FDCWD), ok_(true), confined_(false) {
+SystemPath::SystemPath(const char* name, const WideChar* wideName, FolderUse use)
+    : leaf_(buffer_), folder_(AT_FDCWD), ok_(true), confined_(false), folderShared_(false) {
   systemName(name, wideName, buffer_);
-  if (!linksConfined || buffer_[0] == '/' || buffer_[0] == 0) return;
+  if (!linksConfined) return;
+  // Whatever another call does may rename or remove the kept folder.
+  if (use != kReuseFolder) forgetReusedFolder();
+  if (buffer_[0] == '/' || buffer_[0] == 0) return;
   confined_ = true;
   // A trailing separator names the same entry.
   size_t length = strlen(buffer_);
   while (length > 1 && buffer_[length - 1] == '/') buffer_[--length] = 0;
+  const char* lastSeparator = strrchr(buffer_, '/');
+  const size_t folderLength = lastSeparator != nullptr ? static_cast<size_t>(lastSeparator - buffer_) : 0;
+  if (use == kReuseFolder && lastSeparator != nullptr && isReusedFolder(buffer_, folderLength)) {
+    leaf_ = buffer_ + folderLength + 1;
+    // The kept folder was walked without a "..", and the leaf is not one.
+    if (strcmp(leaf_, "..") == 0) {
+      ok_ = false;
+      errno = EACCES;
+      return;
+    }
+    folder_ = reusedFolder;
+    folderShared_ = true;
+    return;
+  }
+  char folderName[kSystemNameCapacity];
+  if (use == kReuseFolder) memcpy(folderName, buffer_, folderLength);
+  if (!walkFolders() || use != kReuseFolder || folder_ == AT_FDCWD) return;
+  forgetReusedFolder();
+  memcpy(reusedFolderName, folderName, folderLength);
+  reusedFolderName[folderLength] = 0;
+  reusedFolder = folder_;
+  folderShared_ = true;
+}
+
+bool SystemPath::walkFolders() {
   char* component = buffer_;
   for (;;) {
     char* end = strchr(component, '/');
@@ -51,13 +101,13 @@ SystemPath::SystemPath(const char* name, const WideChar* wideName)
     if (strcmp(component, "..") == 0) {
       ok_ = false;
       errno = EACCES;
-      return;
+      return false;
     }
     if (component[0] != 0 && strcmp(component, ".") != 0) {
       const int next = openat(folder_, component, kWalkFlags);
       if (next < 0) {
         ok_ = false;
-        return;
+        return false;
       }
       if (folder_ != AT_FDCWD) ::close(folder_);
       folder_ = next;
@@ -67,13 +117,14 @@ SystemPath::SystemPath(const char* name, const WideChar* wideName)
   if (strcmp(component, "..") == 0) {
     ok_ = false;
     errno = EACCES;
-    return;
+    return false;
   }
   leaf_ = component;
+  return true;
 }
 
 SystemPath::~SystemPath() {
-  if (folder_ != AT_FDCWD) {
+  if (folder_ != AT_FDCWD && !folderShared_) {
     const int saved = errno;
     ::close(folder_);
     errno = saved;

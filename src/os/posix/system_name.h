@@ -27,9 +27,18 @@ const int kNoMoreFilesError = ENODATA;
 // then gives the flags that keep the last component from being followed.
 // Otherwise the folder is AT_FDCWD and the leaf the whole name, as the plain
 // calls would take it.
+//
+// A path made with kReuseFolder (the creation of a new file) may take its
+// folder from the previous such path: a run of files created in one folder
+// walks to it once. Every other confined walk (a lookup, a new folder, a
+// rename, a delete) and every change of confinement forgets that folder, so
+// it serves only creations that follow one another with nothing of ours
+// changing names in between. The folder stays the one walked without
+// following links, whatever is renamed or planted afterwards.
 class SystemPath {
  public:
-  SystemPath(const char* name, const WideChar* wideName);
+  enum FolderUse { kWalkFolder, kReuseFolder };
+  SystemPath(const char* name, const WideChar* wideName, FolderUse use = kWalkFolder);
   ~SystemPath();
   SystemPath(const SystemPath&) = delete;
   SystemPath& operator=(const SystemPath&) = delete;
@@ -44,13 +53,20 @@ class SystemPath {
   int openFlag() const;
   // AT_SYMLINK_NOFOLLOW while confined, else 0.
   int atFlag() const;
+  // Forgets the folder kept for kReuseFolder paths (after a failure in it).
+  static void forgetReusedFolder();
 
  private:
+  // Walks the folders of buffer_ from the current folder; false (errno set)
+  // when one cannot be entered.
+  bool walkFolders();
   char buffer_[kSystemNameCapacity];
   const char* leaf_;
   int folder_;
   bool ok_;
   bool confined_;
+  // The folder belongs to the kept folder of kReuseFolder paths.
+  bool folderShared_;
 };
 
 }  // namespace os

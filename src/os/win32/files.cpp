@@ -68,6 +68,8 @@ FileHandle createNewFile(const char* name, const WideChar* wideName) {
       openByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
 }
 
+FileHandle createFileIfAbsent(const char*, const WideChar*) { return kInvalidFile; }
+
 bool replaceFile(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide) {
   const DWORD flags = MOVEFILE_REPLACE_EXISTING;
   for (int attempt = 0; attempt < 2; attempt++) {
