@@ -1,9 +1,16 @@
 #include "unpack/ppmd_decoder.h"
 
+int32_t PpmInput::refill(BitReader* reader, int32_t position) {
+  reader->bytePos = position;
+  reader->fillInput();
+  return reader->bytePos;
+}
+
 uint8_t PpmInput::nextByteAtEdge() {
-  reader_->fillInput();
-  if (reader_->bytePos >= kLastReadable) return 0;
-  return reader_->buffer[reader_->bytePos++];
+  int32_t position = refill(reader_, reader_->bytePos);
+  if (position >= kLastReadable) return 0;
+  reader_->bytePos = position + 1;
+  return reader_->buffer[position];
 }
 
 int PpmDecoder::orderFromCode(int orderCode) {

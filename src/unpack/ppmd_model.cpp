@@ -165,6 +165,13 @@ void PpmModel::maskedEscape(PpmSee* see, uint32_t total) {
   numMasked_ = n;
 }
 
+bool PpmModel::contextInUnits() const {
+  const PpmContext* c = minContext_;
+  if (c == nullptr) return true;
+  if (!inUnits(offsetOf(c), PpmArena::kUnitSize)) return false;
+  return c->numStats == 1 || (c->numStats <= 256 && inUnits(c->stats(), c->numStats * sizeof(PpmState)));
+}
+
 int PpmModel::failDecode() {
   // The model may be half-way through a symbol (masks set, contexts left);
   // it cannot go on from there.
@@ -172,39 +179,77 @@ int PpmModel::failDecode() {
   return -1;
 }
 
-int PpmModel::decodeSymbol(PpmDecodeCoder& coder) { return decodeWith(coder); }
+int PpmModel::decodeSymbol(PpmDecodeCoder& coder) {
+  if (minContext_ == nullptr) return -1;
+  int symbol = decodeFirst(coder);
+  return symbol == kEscaped ? decodeMasked(coder) : symbol;
+}
 
-int PpmModel::decodeSymbol(PpmRangeDecoder& coder) { return decodeWith(coder); }
+int PpmModel::decodeSymbol(PpmRangeDecoder& coder) {
+  if (minContext_ == nullptr) return -1;
+  int symbol = decodeFirst(coder);
+  return symbol == kEscaped ? decodeMasked(coder) : symbol;
+}
 
 int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
+  if (coder.reader() == nullptr) return decodeLiteralsFromSource(coder, run);
+  if (minContext_ == nullptr) return -1;
   uint8_t* const window = run.window;
-  const uint32_t mask = run.mask;
+  uint8_t* out = window + run.position;
+  // The run also ends at the end of the window, where the position wraps:
+  // one pointer is then enough, and the LZ decoder asks for the next run.
+  const uint32_t room = run.mask + 1 - run.position;
+  uint8_t* const end = out + (run.budget < room ? run.budget : room);
   const int escape = run.escape;
+  PpmLocalRangeDecoder local(coder);
+  int symbol;
+  for (;;) {
+    symbol = decodeFirst(local);
+    if (symbol == kEscaped) {
+      // The rare path works on the decoder object itself.
+      local.storeTo(coder);
+      symbol = decodeMasked(coder);
+      local = PpmLocalRangeDecoder(coder);
+    }
+    if (symbol < 0 || symbol == escape) break;
+    *out++ = static_cast<uint8_t>(symbol);
+    if (out == end || local.pastBorder()) {
+      symbol = 256;
+      break;
+    }
+  }
+  local.storeTo(coder);
+  run.position = static_cast<uint32_t>(out - window) & run.mask;
+  return symbol;
+}
+
+// The same loop for a decoder that reads a byte source (tests and tools).
+int PpmModel::decodeLiteralsFromSource(PpmRangeDecoder& coder, PpmLiteralRun& run) {
   const BitReader* const input = run.input;
-  uint32_t position = run.position;
   uint32_t budget = run.budget;
   int symbol;
   for (;;) {
-    symbol = decodeWith(coder);
-    if (symbol < 0 || symbol == escape) break;
-    window[position] = static_cast<uint8_t>(symbol);
-    position = (position + 1) & mask;
+    symbol = decodeSymbol(coder);
+    if (symbol < 0 || symbol == run.escape) break;
+    run.window[run.position] = static_cast<uint8_t>(symbol);
+    run.position = (run.position + 1) & run.mask;
     if (--budget == 0 || input->bytePos > input->readBorder) {
       symbol = 256;
       break;
     }
   }
-  run.position = position;
   return symbol;
 }
 
 template <typename Coder>
-inline __attribute__((always_inline)) int PpmModel::decodeWith(Coder& coder) {
+inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
+  // No bounds checks here: the current context is the root, a successor
+  // that points above the text, or one that the model update has just
+  // made, and its states are where the model put them (contextInUnits).
+  // Those records come from the model's own code, whatever the input.
   PpmContext* c = minContext_;
-  if (c == nullptr || !inUnits(offsetOf(c), PpmArena::kUnitSize)) return failDecode();
   if (c->numStats != 1) {
     int n = c->numStats;
-    if (!inUnits(c->stats(), n * sizeof(PpmState))) return failDecode();
     PpmState* s = states(c);
     uint32_t total = c->summFreq;
     uint32_t count = coder.getCount(total);
@@ -223,7 +268,7 @@ inline __attribute__((always_inline)) int PpmModel::decodeWith(Coder& coder) {
         coder.removeInterval(high - s->freq, high);
         int symbol = s->symbol;
         firstHit(s);
-          return symbol;
+        return symbol;
       }
     }
     if (foundState_ == nullptr) return failDecode();
@@ -238,7 +283,7 @@ inline __attribute__((always_inline)) int PpmModel::decodeWith(Coder& coder) {
     }
     binaryEscape(probability);
   }
-  return decodeMasked(coder);
+  return kEscaped;
 }
 
 // The escape path: shorter contexts with the symbols seen so far masked.

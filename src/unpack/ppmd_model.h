@@ -75,6 +75,10 @@ class PpmModel {
   // Restarts because the arena ran out, since the last start.
   int exhaustionRestarts() const { return exhaustionRestarts_; }
   const PpmArena& arena() const { return arena_; }
+  // The current context and its states lie in the units area. The model
+  // keeps this true by construction, whatever it decodes, and so decodes
+  // without checking; tests and the fuzzer check it.
+  bool contextInUnits() const;
 
   // Decodes one symbol: 0..255, or -1 when the data is damaged. After an
   // error the model has no current context until the next start.
@@ -91,11 +95,16 @@ class PpmModel {
   void encodeSymbol(PpmEncodeCoder& coder, int symbol);
 
  private:
-  // The body of every decoding form, inlined into each.
+  // What decodeFirst returns when the first context escaped: decodeMasked
+  // goes on from there.
+  static const int kEscaped = 512;
+  // The first context tried for a symbol, inlined into every decoding form:
+  // the symbol, -1 when the data is damaged, or kEscaped.
   template <typename Coder>
-  inline __attribute__((always_inline)) int decodeWith(Coder& coder);
+  inline __attribute__((always_inline)) int decodeFirst(Coder& coder);
   template <typename Coder>
   int decodeMasked(Coder& coder);
+  int decodeLiteralsFromSource(PpmRangeDecoder& coder, PpmLiteralRun& run);
 
   // The steps of coding one symbol, in the order the coders call them.
   inline uint16_t* binaryProbability(PpmContext* context);

@@ -8,6 +8,10 @@
 #include "unpack/ppmd_byte_source.h"
 #include "unpack/ppmd_model.h"
 
+// The model's hot path calls these directly (the classes are final or
+// plain); forced inline so that a symbol's decoding is one function.
+#define VOK_PPM_INLINE inline __attribute__((always_inline))
+
 // Where the range decoder takes its bytes: straight from the LZ decoder's
 // input buffer, refilled as the LZ items are, or from a byte source (tests
 // and tools). The buffer path is inline, a few instructions per byte.
@@ -25,7 +29,9 @@ class PpmInput {
     return reader_->buffer[position];
   }
 
- private:
+  // The LZ decoder's reader, or null for a byte source.
+  BitReader* reader() const { return reader_; }
+
   // Past this position the buffer is refilled first, as before an LZ item.
   static constexpr int32_t kRefillPoint = BitReader::kBufferSize - BitReader::kItemMargin;
   // Past the data a failed refill leaves bytePos growing; one PPMd item (a
@@ -34,78 +40,150 @@ class PpmInput {
   // readTop, so the LZ decoder's next item check ends the file.
   static constexpr int32_t kLastReadable = BitReader::kBufferSize + BitReader::kSlack - 4;
 
-  // The refill's outcome is not looked at: the LZ decoder's per-item check
-  // ends the file when the data has run out.
+  // Refills `reader` with its position at `position` and returns where
+  // reading goes on. The refill's outcome is not looked at: the LZ
+  // decoder's per-item check ends the file when the data has run out.
+  static int32_t refill(BitReader* reader, int32_t position);
+
+ private:
   uint8_t nextByteAtEdge();
 
   BitReader* reader_;
   PpmByteSource* source_;
 };
 
-// The model's hot path calls these directly (the class is final); forced
-// inline so that a symbol's decoding is one function.
-#define VOK_PPM_INLINE inline __attribute__((always_inline))
+// An LZ reader's buffer and position held in locals by the literal loop
+// (see PpmLocalRangeDecoder); the reader's bytePos is stale meanwhile.
+struct PpmReaderCursor {
+  BitReader* reader;
+  const uint8_t* buffer;
+  int32_t position;
+  // The reader's readBorder: a literal run ends past it.
+  int32_t border;
 
-class PpmRangeDecoder final : public PpmDecodeCoder {
- public:
-  PpmRangeDecoder() : low(0), code(0), range(0) {}
-
-  // Reads the four bytes that open the code.
-  void start(const PpmInput& input) {
-    input_ = input;
-    low = 0;
-    code = 0;
-    range = 0xFFFFFFFF;
-    for (int i = 0; i < 4; i++) code = code << 8 | input_.nextByte();
+  VOK_PPM_INLINE uint8_t nextByte() {
+    if (position > PpmInput::kRefillPoint) {
+      position = PpmInput::refill(reader, position);
+      border = reader->readBorder;
+      if (position >= PpmInput::kLastReadable) return 0;
+    }
+    return buffer[position++];
   }
+};
 
-  VOK_PPM_INLINE uint32_t getCount(uint32_t total) override {
+// The three registers and their arithmetic, over any input with nextByte.
+struct PpmRangeRegisters {
+  uint32_t low;
+  uint32_t code;
+  uint32_t range;
+
+  VOK_PPM_INLINE uint32_t getCount(uint32_t total) {
     range /= total;
     // The range is at least 2^15 here, but a context's total may exceed it;
     // the encoder could not have coded in such a state.
     if (range == 0) return total;
     return (code - low) / range;
   }
-  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount) override {
+  template <typename Input>
+  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount, Input& input) {
     low += range * lowCount;
     range *= highCount - lowCount;
-    normalise();
+    normalise(input);
   }
-  VOK_PPM_INLINE bool decodeBinary(uint32_t probability) override {
+  template <typename Input>
+  VOK_PPM_INLINE bool decodeBinary(uint32_t probability, Input& input) {
     range >>= 14;
     // (code - low) / range < probability, without the division: the range
     // is below 2^18 and the probability below 2^14, so the product fits.
     uint32_t bound = range * probability;
     if (code - low < bound) {
       range = bound;
-      normalise();
+      normalise(input);
       return true;
     }
     low += bound;
     range *= (1 << 14) - probability;
-    normalise();
+    normalise(input);
     return false;
   }
 
-  uint32_t low;
-  uint32_t code;
-  uint32_t range;
-
- private:
   static const uint32_t kTop = 1 << 24;
   static const uint32_t kBottom = 1 << 15;
 
-  VOK_PPM_INLINE void normalise() {
+  template <typename Input>
+  VOK_PPM_INLINE void normalise(Input& input) {
     for (;;) {
       if ((low ^ (low + range)) >= kTop) {
         if (range >= kBottom) return;
         range = (0 - low) & (kBottom - 1);
       }
-      code = code << 8 | input_.nextByte();
+      code = code << 8 | input.nextByte();
       range <<= 8;
       low <<= 8;
     }
   }
+};
 
+class PpmRangeDecoder final : public PpmDecodeCoder {
+ public:
+  PpmRangeDecoder() : registers{0, 0, 0} {}
+
+  // Reads the four bytes that open the code.
+  void start(const PpmInput& input) {
+    input_ = input;
+    registers.low = 0;
+    registers.code = 0;
+    registers.range = 0xFFFFFFFF;
+    for (int i = 0; i < 4; i++) registers.code = registers.code << 8 | input_.nextByte();
+  }
+
+  VOK_PPM_INLINE uint32_t getCount(uint32_t total) override { return registers.getCount(total); }
+  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount) override {
+    registers.removeInterval(lowCount, highCount, input_);
+  }
+  VOK_PPM_INLINE bool decodeBinary(uint32_t probability) override {
+    return registers.decodeBinary(probability, input_);
+  }
+
+  BitReader* reader() const { return input_.reader(); }
+
+  PpmRangeRegisters registers;
+
+ private:
   PpmInput input_;
+};
+
+// A copy of a range decoder that reads from an LZ reader, for the literal
+// loop: its registers and input position live in locals there. The model's
+// stores into the arena are byte stores, which may change any object as far
+// as the compiler knows, so registers kept in the decoder object would be
+// stored and reloaded around each of them.
+class PpmLocalRangeDecoder {
+ public:
+  explicit PpmLocalRangeDecoder(const PpmRangeDecoder& home) : registers_(home.registers) {
+    BitReader* reader = home.reader();
+    cursor_.reader = reader;
+    cursor_.buffer = reader->buffer;
+    cursor_.position = reader->bytePos;
+    cursor_.border = reader->readBorder;
+  }
+  // Writes registers and position back, for code that uses `home`.
+  void storeTo(PpmRangeDecoder& home) const {
+    home.registers = registers_;
+    cursor_.reader->bytePos = cursor_.position;
+  }
+
+  VOK_PPM_INLINE uint32_t getCount(uint32_t total) { return registers_.getCount(total); }
+  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount) {
+    registers_.removeInterval(lowCount, highCount, cursor_);
+  }
+  VOK_PPM_INLINE bool decodeBinary(uint32_t probability) { return registers_.decodeBinary(probability, cursor_); }
+
+  // The input has passed the reader's border: the LZ decoder must refill
+  // before its next item.
+  bool pastBorder() const { return cursor_.position > cursor_.border; }
+
+ private:
+  PpmRangeRegisters registers_;
+  PpmReaderCursor cursor_;
 };

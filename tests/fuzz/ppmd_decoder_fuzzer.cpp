@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int symbol = decoder.decodePpmSymbol();
     if (symbol < 0) break;
     if (symbol > 255) __builtin_trap();
+    // The decoder relies on this unchecked: whatever the bytes, the model
+    // only ever makes sound contexts.
+    if (!decoder.model().contextInUnits()) __builtin_trap();
   }
   return 0;
 }

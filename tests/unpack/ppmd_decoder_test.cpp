@@ -236,13 +236,15 @@ TEST(PpmRoundTripTest, BlocksContinueAndRestartTheModel) {
 // ---- Damaged input ----
 
 // Every call ends with a symbol or -1; after -1 the block is over until a
-// header starts a fresh model.
+// header starts a fresh model. Whatever the bytes, the model's current
+// context stays a sound record (the decoder relies on it unchecked).
 void expectBoundedDecode(PpmDecoder& decoder, int calls) {
   bool failed = false;
   for (int i = 0; i < calls; i++) {
     int c = decoder.decodePpmSymbol();
     ASSERT_GE(c, -1);
     ASSERT_LE(c, 255);
+    ASSERT_TRUE(decoder.model().contextInUnits());
     if (failed) ASSERT_EQ(c, -1);
     failed = c < 0;
   }
