@@ -26,31 +26,26 @@ struct LengthSlots {
 };
 const LengthSlots kLengthSlotOf;
 
-inline void distanceSlot(uint32_t distance, uint32_t& slot, int& bits) {
-  uint32_t extra;
-  distanceSlotOf(distance - 1, slot, extra, bits);
-}
-
 // Distance slots are looked up often by the parsers: a table for the small
 // distances, and beyond them one per 32 KB (the slots from distance 65537
 // on have 15 extra bits or more, so their bounds fall on such steps).
 struct DistanceSlotCache {
   uint8_t slot[65536];
   uint8_t farSlot[kWindowSize >> 15];
+  // Built when the program starts, also for commands that never pack: one
+  // walk up the slots (their bases rise), not a search per distance.
   DistanceSlotCache() {
-    for (uint32_t d = 1; d <= 65536; d++) {
-      uint32_t s;
-      int b;
-      distanceSlot(d, s, b);
-      slot[d - 1] = uint8_t(s);
-    }
-    for (uint32_t i = 2; i < (kWindowSize >> 15); i++) {
-      uint32_t s;
-      int b;
-      distanceSlot((i << 15) + 1, s, b);
-      farSlot[i] = uint8_t(s);
-    }
+    farSlot[0] = farSlot[1] = 0;
+    for (uint32_t d = 0; d < 65536; d++) slot[d] = uint8_t(slotOf(d));
+    for (uint32_t i = 2; i < (kWindowSize >> 15); i++) farSlot[i] = uint8_t(slotOf(i << 15));
   }
+  // The last slot whose base is at most `distanceMinusOne`; called with
+  // rising values.
+  uint32_t slotOf(uint32_t distanceMinusOne) {
+    while (walk + 1 < kDistanceSlots && kDistanceSlotTable.base[walk + 1] <= distanceMinusOne) walk++;
+    return walk;
+  }
+  uint32_t walk = 0;
 };
 const DistanceSlotCache kDistanceSlotCache;
 
