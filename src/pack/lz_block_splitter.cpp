@@ -17,7 +17,12 @@ class CountLog {
   static const uint32_t kTabled = 1 << 18;
   std::vector<double> table_;
 };
-const CountLog kCountLog;
+// Made on first use: as a static object it would cost every vok command,
+// packing or not, 2 MiB and some 17 million instructions at start-up.
+const CountLog& sharedCountLog() {
+  static const CountLog table;
+  return table;
+}
 
 // One unit's symbols that occur, with their counts.
 struct UnitCounts {
@@ -92,6 +97,7 @@ std::vector<LzSegment> splitIntoBlocks(const std::vector<LzSegment>& segments, c
   // candidate costs only the symbols its new unit uses. A block is priced
   // as if coded with tables of exactly its entropy: close to what fitted
   // Huffman tables give.
+  const CountLog& countLog = sharedCountLog();
   std::vector<double> best(units + 1, 0);
   std::vector<size_t> from(units + 1, 0);
   std::vector<uint32_t> running(kTableSetLengths, 0);
@@ -105,14 +111,14 @@ std::vector<LzSegment> splitIntoBlocks(const std::vector<LzSegment>& segments, c
       for (const auto& used : unitCounts[i].used) {
         int t = tableOf(used.first);
         uint32_t& c = running[used.first];
-        sum[t] -= kCountLog(c);
+        sum[t] -= countLog(c);
         c += used.second;
-        sum[t] += kCountLog(c);
+        sum[t] += countLog(c);
         total[t] += used.second;
       }
       extra += double(unitCounts[i].extraBits);
       double bits = extra;
-      for (int t = 0; t < 4; t++) bits += kCountLog(total[t]) - sum[t];
+      for (int t = 0; t < 4; t++) bits += countLog(total[t]) - sum[t];
       double cost = best[i] + settings.tableBits + bits;
       if (best[j] < 0 || cost < best[j]) best[j] = cost, from[j] = i;
     }
