@@ -1,50 +1,24 @@
 #include "archive/encodings.h"
 
+#include "common/strings.h"
+#include "common/utf8.h"
 #include "os/os.h"
 
 int utf8ToWide(const uint8_t* text, WideChar* out, int capacity) {
   if (capacity <= 0) return 0;
   const int room = capacity - 1;
+  const size_t length = static_cast<size_t>(textLength(reinterpret_cast<const char*>(text)));
   int written = 0;
-  for (const uint8_t* p = text; *p != 0;) {
-    const uint8_t lead = *p;
+  for (size_t at = 0; at < length;) {
     uint32_t code;
-    int extra;
-    if (lead < 0x80) {
-      code = lead;
-      extra = 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-      code = lead & 0x1F;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      code = lead & 0x0F;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      code = lead & 0x07;
-      extra = 3;
-    } else {
-      break;
-    }
-    // A zero byte is not a continuation byte, so this never passes the
-    // terminator.
-    bool valid = true;
-    for (int i = 1; i <= extra; i++) {
-      if ((p[i] & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (!valid || code > 0x10FFFF) break;
-    const int units = code > 0xFFFF ? 2 : 1;
-    if (written + units > room) break;
-    if (units == 2) {
-      out[written++] = static_cast<WideChar>(0xD800 + ((code - 0x10000) >> 10));
-      out[written++] = static_cast<WideChar>(0xDC00 + (code & 0x3FF));
-    } else {
-      out[written++] = static_cast<WideChar>(code);
-    }
-    p += extra + 1;
+    const int read = readUtf8(text + at, length - at, code);
+    // Stored names keep overlong forms and encoded surrogates as they come.
+    if (read == 0 || code > 0x10FFFF) break;
+    WideChar units[2];
+    const int count = toUtf16(code, units);
+    if (written + count > room) break;
+    for (int i = 0; i < count; i++) out[written++] = units[i];
+    at += static_cast<size_t>(read);
   }
   out[written] = 0;
   return written;

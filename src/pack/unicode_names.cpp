@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "common/utf8.h"
+
 std::string utf16ToUtf8(const std::u16string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); i++) {
@@ -32,20 +34,21 @@ std::string utf16ToUtf8(const std::u16string& text) {
 }
 
 std::u16string utf8ToUtf16(const std::string& text) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
   std::u16string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    uint8_t lead = static_cast<uint8_t>(text[i]);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    uint32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-    i++;
-    for (int k = 0; k < extra && i < text.size(); k++, i++) code = code << 6 | (static_cast<uint8_t>(text[i]) & 0x3F);
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code;
+    int read = readUtf8(bytes + at, text.size() - at, code);
+    // One replacement character per ill-formed byte: nothing is read past
+    // the text and nothing vanishes without a trace.
+    if (read == 0 || !isShortestScalar(code, read)) {
+      code = 0xFFFD;
+      read = 1;
     }
+    WideChar units[2];
+    const int count = toUtf16(code, units);
+    for (int i = 0; i < count; i++) out += static_cast<char16_t>(units[i]);
+    at += static_cast<size_t>(read);
   }
   return out;
 }

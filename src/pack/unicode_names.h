@@ -10,8 +10,7 @@
 // sequence, a lone surrogate its three-byte form.
 std::string utf16ToUtf8(const std::u16string& text);
 
-// UTF-16 of UTF-8 text (well-formed input assumed; used for comments and
-// test convenience).
+// UTF-16 of UTF-8 text; each ill-formed byte becomes U+FFFD.
 std::u16string utf8ToUtf16(const std::string& text);
 
 // UTF-16LE bytes of the text, no terminator.

@@ -1,6 +1,9 @@
 #include "pe/version_info.h"
 
 #include <cstring>
+#include <vector>
+
+#include "common/utf8.h"
 
 namespace {
 
@@ -64,43 +67,13 @@ void appendVersion(Bytes& out, const uint16_t parts[4]) {
 }  // namespace
 
 bool utf8ToUtf16(const std::string& text, std::u16string& out) {
-  out.clear();
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    uint32_t code;
-    size_t extra;
-    if (lead < 0x80) {
-      code = lead;
-      extra = 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-      code = lead & 0x1F;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      code = lead & 0x0F;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      code = lead & 0x07;
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size() + (extra == 0 ? 1 : 0)) return false;
-    for (size_t k = 1; k <= extra; k++) {
-      const uint8_t next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    static const uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (code >> 10));
-      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-    i += 1 + extra;
+  std::vector<WideChar> units(text.size());
+  const int count = wellFormedUtf8ToUtf16(reinterpret_cast<const uint8_t*>(text.data()), text.size(), units.data());
+  if (count < 0) {
+    out.clear();
+    return false;
   }
+  out.assign(units.begin(), units.begin() + count);
   return true;
 }
 
