@@ -1,16 +1,11 @@
 #include "crypt/aes_hardware.h"
 
+#include "crypt/vector_code.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <wmmintrin.h>
 
-// 32-bit Windows only promises a 4-byte aligned stack; the vector spills
-// need it realigned.
-#if defined(__i386__)
-#define VOK_REALIGN_STACK __attribute__((force_align_arg_pointer))
-#else
-#define VOK_REALIGN_STACK
-#endif
 
 __attribute__((target("aes,sse2"))) VOK_REALIGN_STACK void aesHardwareDecryptCbc(const uint8_t roundKeys[11][16],
                                                                                  uint8_t chain[16], uint8_t* buffer,

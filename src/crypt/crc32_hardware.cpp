@@ -1,6 +1,7 @@
 #include "crypt/crc32_hardware.h"
 
 #include "crypt/crc32.h"
+#include "crypt/vector_code.h"
 
 uint64_t crcFoldConstants[4];
 
@@ -40,11 +41,6 @@ void crc32ComputeFoldConstants() {
 
 #include <immintrin.h>
 
-#if defined(__i386__)
-#define VOK_REALIGN_STACK __attribute__((force_align_arg_pointer))
-#else
-#define VOK_REALIGN_STACK
-#endif
 
 namespace {
 

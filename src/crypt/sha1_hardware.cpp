@@ -1,16 +1,11 @@
 #include "crypt/sha1_hardware.h"
 
+#include "crypt/vector_code.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
 
-// 32-bit Windows only promises a 4-byte aligned stack; the vector spills
-// need it realigned.
-#if defined(__i386__)
-#define VOK_REALIGN_STACK __attribute__((force_align_arg_pointer))
-#else
-#define VOK_REALIGN_STACK
-#endif
 
 #define VOK_SHA_TARGET __attribute__((target("sha,ssse3,sse4.1")))
 
