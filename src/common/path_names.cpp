@@ -132,8 +132,6 @@ bool wildcardMatch(const char* mask, const char* name) {
   return *mask == 0;
 }
 
-char sharedAnsiName[kPathCapacity];
-
 }  // namespace
 
 const char* nameOf(const char* path) {
@@ -255,11 +253,6 @@ bool isPlainAscii(const WideChar* name) { return isPlainAsciiOf(name); }
 
 void toAnsi(const char* source, char* destination) { os::oemToAnsi(source, destination, kPathCapacity); }
 void toOem(const char* source, char* destination) { os::ansiToOem(source, destination, kPathCapacity); }
-
-const char* toAnsiShared(const char* source) {
-  toAnsi(source, sharedAnsiName);
-  return sharedAnsiName;
-}
 
 bool matchName(const char* mask, const char* name, bool* exact) {
   if (exact != nullptr) *exact = compareNoCase(mask, name) == 0;

@@ -69,9 +69,6 @@ bool isPlainAscii(const WideChar* name);
 // characters and may be `source` itself.
 void toAnsi(const char* source, char* destination);
 void toOem(const char* source, char* destination);
-// toAnsi into one process-wide buffer, for a message that shows a name; the
-// next call overwrites it.
-const char* toAnsiShared(const char* source);
 
 // The extraction's file-mask test. Names whose last component begins with
 // "__vok_" (without regard to case) never match; otherwise "*" matches every

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "archive/volume_names.h"
 #include "crypt/crc32.h"
@@ -78,11 +77,3 @@ std::vector<Volume> VolumeWriter::finish() {
   return done_;
 }
 
-bool VolumeWriter::writeFiles(const std::string& folder) {
-  for (const Volume& volume : finish()) {
-    std::ofstream out(folder + "/" + volume.name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(volume.bytes.data()), static_cast<std::streamsize>(volume.bytes.size()));
-    if (!out) return false;
-  }
-  return true;
-}

@@ -46,8 +46,6 @@ class VolumeWriter {
   void nextVolume();
   // Ends the last volume; every volume in order.
   std::vector<Volume> finish();
-  // finish(), then writes each volume into `folder` under its name.
-  bool writeFiles(const std::string& folder);
 
  private:
   void startVolume();

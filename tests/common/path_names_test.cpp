@@ -226,7 +226,6 @@ TEST(PathNames, OemNamesConvertToAnsiAndBack) {
   toOem(ansi, oem);
   EXPECT_STREQ(oem, "caf\x82");
   EXPECT_STRNE(ansi, "caf\x82");
-  EXPECT_STREQ(toAnsiShared("abc"), "abc");
 
   char inPlace[kPathCapacity] = "x.txt";
   toAnsi(inPlace, inPlace);
