@@ -1,5 +1,6 @@
 #include "unpack/huff_table.h"
 
+#include "common/memory.h"
 #include "unpack/bit_reader.h"
 
 void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
@@ -30,23 +31,36 @@ void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
   }
   table.symbolCount = count;
 
-  // The comparison search is monotonic in the input: walking the prefixes
-  // upward, the length picked for a prefix's first input only grows. When
-  // the prefix's last input stays below that length's limit, every input of
-  // the prefix picks the same length; a length of at most kQuickBits then
-  // also fixes the slot (limit[L-1] is a multiple of 2^(16-L), unclamped
-  // because the input is not below it), so the prefix alone decides.
+  // The comparison search is monotonic in the input, so the prefixes whose
+  // inputs all pick length L form one run: the first input at or above
+  // limit[L-1], the last input (first + 2^restBits - 2, the lowest bit
+  // ignored) below limit[L]. For L up to kQuickBits an unclamped limit[L-1]
+  // is a multiple of 2^(16-L), so the run starts on a prefix boundary and
+  // each slot of length L spans 2^(kQuickBits-L) prefixes of it; a clamped
+  // limit[L-1] (0xFFFF) is above every prefix's first input and leaves no
+  // run. Prefixes of no run stay 0: their code is longer, or the prefix
+  // alone does not decide it.
   const int restBits = 16 - kQuickBits;
-  int length = 1;
-  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
-    uint32_t first = prefix << restBits;
-    while (length <= kQuickBits && first >= table.limit[length]) length++;
-    uint32_t last = (first | ((1u << restBits) - 1)) & 0xFFFE;
-    if (length > kQuickBits || last >= table.limit[length]) {
-      table.quick[prefix] = 0;
-      continue;
+  const uint32_t prefixCount = 1u << kQuickBits;
+  const uint32_t lastOffset = (1u << restBits) - 2;
+  fillMemory(table.quick, 0, sizeof(table.quick));
+  for (int length = 1; length <= kQuickBits; length++) {
+    const uint32_t low = table.limit[length - 1];
+    const uint32_t high = table.limit[length];
+    const uint32_t begin = (low + (1u << restBits) - 1) >> restBits;
+    // Prefixes p with (p << restBits) + lastOffset < high.
+    uint32_t end = high > lastOffset ? ((high - lastOffset - 1) >> restBits) + 1 : 0;
+    if (end > prefixCount) end = prefixCount;
+    const int spanBits = kQuickBits - length;
+    const uint32_t tag = uint32_t(length) << 16;
+    for (uint32_t prefix = begin; prefix < end;) {
+      uint32_t index = ((prefix - begin) >> spanBits) + table.position[length];
+      if (index >= uint32_t(table.symbolCount)) index = 0;
+      const uint32_t entry = table.symbols[index] | tag;
+      uint32_t spanEnd = ((((prefix - begin) >> spanBits) + 1) << spanBits) + begin;
+      if (spanEnd > end) spanEnd = end;
+      for (; prefix < spanEnd; prefix++) table.quick[prefix] = entry;
     }
-    table.quick[prefix] = symbolOf(table, first, length) | uint32_t(length) << 16;
   }
 }
 

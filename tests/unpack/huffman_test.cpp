@@ -83,6 +83,17 @@ void expectSameAsReference(const std::vector<uint8_t>& lengths, BitReader& reade
       ASSERT_EQ(codeLengthOf(table, bits), used);
     }
   }
+  // The quick table resolves every prefix that decides its code alone: one
+  // lookup wherever all inputs under the prefix take the same length of at
+  // most kQuickBits.
+  const int restBits = 16 - kQuickBits;
+  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
+    int first = 0, last = 0;
+    reference.decode(prefix << restBits, first);
+    reference.decode((prefix << restBits) | ((1u << restBits) - 1), last);
+    const bool decided = first == last && first <= kQuickBits;
+    ASSERT_EQ(table.quick[prefix] != 0, decided) << "prefix " << std::hex << prefix << " symbols " << lengths.size();
+  }
 }
 
 class HuffTableTest : public ::testing::Test {
