@@ -17,6 +17,7 @@
 #include "common/error_state.h"
 #include "common/memory.h"
 #include "common/messages.h"
+#include "common/secrets.h"
 #include "common/strings.h"
 #include "crypt/crc32.h"
 #include "frontend/log_batch.h"
@@ -60,6 +61,9 @@ void readModulePath(SfxSession& s) {
   SetEnvironmentVariableA("sfxname", s.modulePath);
 }
 
+// The remembered password is linked for fail() for the whole run.
+SecretRegion sessionPasswordSecret;
+
 }  // namespace
 
 int sfxMain() {
@@ -69,6 +73,7 @@ int sfxMain() {
   Installer& app = installer();
   SfxSession& s = app.session;
   resetSession(s);
+  holdSecret(&sessionPasswordSecret, s.password, sizeof(s.password));
   StubFrontEnd frontEnd;
   setFrontEnd(&frontEnd);
   errorState().reset();

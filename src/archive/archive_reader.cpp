@@ -46,12 +46,9 @@ ArchiveReader::ArchiveReader(ExtractOptions* givenOptions)
   fillMemory(headerSalt, 0, sizeof(headerSalt));
 }
 
-ArchiveReader::~ArchiveReader() {
-  // The own copy may have received a typed header password.
-  ownOptions.fileMasks.reset();
-  ownOptions.archiveNames.reset();
-  wipeMemory(&ownOptions, sizeof(ownOptions));
-}
+// The own options may have received a typed header password; they wipe it
+// themselves.
+ArchiveReader::~ArchiveReader() {}
 
 bool ArchiveReader::openArchive(const char* name, const WideChar* wideName) {
   if (!openReported(name, wideName)) return false;

@@ -36,7 +36,7 @@ int extractCommand(const Arguments& arguments) {
       parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet | kOptionYes | kOptionOutput | kOptionAcl, "x", kExtractHelp, options);
   if (parsed >= 0) return parsed;
   CliFrontEnd ui;
-  ui.password = options.password.value;
+  takePassword(options.password, ui.password);
   ui.quiet = options.quiet;
   ui.assumeYes = options.assumeYes;
   const std::string& archive = options.archive;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "archive/extract_options.h"
+#include "cli/password_option.h"
 #include "cli/text_forms.h"
 #include "common/device_names.h"
 #include "common/error_state.h"
-#include "common/memory.h"
 #include "crypt/crc32.h"
 #include "extract/extractor.h"
 
@@ -33,6 +33,7 @@ namespace {
 }  // namespace
 
 int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, bool restoreSecurity) {
+  HeldPassword heldPassword(ui.password);
   setFrontEnd(&ui);
   errorState().reset();
   crc32Init();
@@ -50,9 +51,6 @@ int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, boo
     auto extractor = std::make_unique<Extractor>();
     extractor->run(*options);
   }
-  wipeMemory(options->password, sizeof(options->password));
-  wipeMemory(&ui.password[0], ui.password.size());
-  ui.password.clear();
   setFrontEnd(nullptr);
   return errorState().code();
 }

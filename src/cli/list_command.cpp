@@ -122,7 +122,8 @@ int listCommand(const Arguments& arguments) {
   const bool json = given.json;
   const std::string& archive = given.archive;
   CliFrontEnd ui;
-  ui.password = given.password.value;
+  takePassword(given.password, ui.password);
+  HeldPassword heldPassword(ui.password);
 
   setFrontEnd(&ui);
   errorState().reset();

@@ -4,6 +4,7 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/commands.h"
+#include "common/memory.h"
 
 namespace {
 
@@ -73,3 +74,21 @@ bool obtainPassword(PasswordOption& option, bool confirm) {
 const char* passwordPlacementHint(const PasswordOption& option) {
   return option.ask ? " (-p takes no separate value: write the password right after it, -pPASS)" : "";
 }
+
+namespace {
+
+void wipeText(std::string& text) {
+  if (!text.empty()) wipeMemory(&text[0], text.size());
+  text.clear();
+}
+
+}  // namespace
+
+void takePassword(PasswordOption& option, std::string& into) {
+  into = option.value;
+  wipeText(option.value);
+}
+
+HeldPassword::HeldPassword(std::string& text) : text_(text), secret_(&text[0], text.size()) {}
+
+HeldPassword::~HeldPassword() { wipeText(text_); }

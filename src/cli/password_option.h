@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/secrets.h"
+
 // The reader keeps passwords of at most this many bytes.
 const size_t kLongestPassword = 127;
 
@@ -23,6 +25,25 @@ int parsePasswordOption(const std::string& argument, PasswordOption& option);
 // `confirm`, for a password that encrypts) or reads one line from standard
 // input. False, with a message, when no password came.
 bool obtainPassword(PasswordOption& option, bool confirm);
+
+// Copies the password into `into` and wipes the option's own copy.
+void takePassword(PasswordOption& option, std::string& into);
+
+// A password in a string during a command's run: linked for fail()
+// meanwhile (the string must not change), wiped and emptied when the run
+// ends, however it ends.
+class HeldPassword {
+ public:
+  explicit HeldPassword(std::string& text);
+  ~HeldPassword();
+
+  HeldPassword(const HeldPassword&) = delete;
+  HeldPassword& operator=(const HeldPassword&) = delete;
+
+ private:
+  std::string& text_;
+  ScopedSecret secret_;
+};
 
 // The hint added to "too many arguments" messages after -p alone, which
 // takes no value from the next argument.

@@ -37,7 +37,7 @@ int testCommand(const Arguments& arguments) {
   const int parsed = parseArchiveOptions(arguments, kOptionPassword | kOptionQuiet, "t", kTestHelp, options);
   if (parsed >= 0) return parsed;
   TestFrontEnd ui;
-  ui.password = options.password.value;
+  takePassword(options.password, ui.password);
   ui.quiet = options.quiet;
   const std::string& archive = options.archive;
   const int code = runExtraction(ui, archive, 'T');

@@ -4,6 +4,7 @@
 
 #include "common/front_end.h"
 #include "common/messages.h"
+#include "common/secrets.h"
 #include "common/strings.h"
 #include "os/os.h"
 
@@ -50,6 +51,8 @@ void ErrorState::setCode(int code) {
 
 void fail(int code) {
   processErrorState.setCode(code);
+  // Passwords first: the front end's last window may stay up for long.
+  wipeSecrets();
   if (failCleanup != nullptr) failCleanup();
   if (FrontEnd* ui = frontEnd()) ui->finishAndWait();
   os::exitProcess(code);

@@ -30,9 +30,9 @@ class ErrorState {
 
 ErrorState& errorState();
 
-// Records the code, closes every open file (deleting unfinished output),
-// lets the front end show its window one last time and ends the process
-// with `code`.
+// Records the code, wipes every held secret (common/secrets.h), closes
+// every open file (deleting unfinished output), lets the front end show its
+// window one last time and ends the process with `code`.
 [[noreturn]] void fail(int code);
 // The step fail() takes before anything else: the file layer registers the
 // closing of every open file here, so that the error state needs to know

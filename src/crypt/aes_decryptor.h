@@ -3,6 +3,7 @@
 // lives in the object, so a stream may be decrypted in several calls.
 #pragma once
 
+#include "common/secrets.h"
 #include "common/types.h"
 
 enum AesDirection {
@@ -39,4 +40,7 @@ class AesDecryptor {
   alignas(16) uint8_t roundKeys[11][16];
   uint8_t key[16];
   uint8_t iv[16];
+  ScopedSecret roundKeysSecret{roundKeys, sizeof(roundKeys)};
+  ScopedSecret keySecret{key, sizeof(key)};
+  ScopedSecret ivSecret{iv, sizeof(iv)};
 };

@@ -1,10 +1,14 @@
 #include "crypt/derived_key_cache.h"
 
 #include "common/memory.h"
+#include "common/secrets.h"
 
 DerivedKeyCache derivedKeyCache;
 
 namespace {
+
+// The cache is linked for fail() from its first key on.
+SecretRegion cacheSecret;
 
 // Compares the password as the cache stores it: at most 127 bytes.
 bool samePassword(const char* stored, const char* password) {
@@ -38,6 +42,7 @@ bool findDerivedKey(const char* password, const uint8_t* salt, bool preserveInpu
 
 void storeDerivedKey(const char* password, const uint8_t* salt, bool preserveInput, const uint8_t key[16],
                      const uint8_t iv[16]) {
+  holdSecret(&cacheSecret, &derivedKeyCache, sizeof(derivedKeyCache));
   DerivedKeyEntry& entry = derivedKeyCache.entries[derivedKeyCache.nextSlot];
   wipeMemory(&entry, sizeof(entry));
   for (int i = 0; i < kPasswordCapacity - 1 && password[i] != 0; i++) entry.password[i] = password[i];

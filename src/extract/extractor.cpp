@@ -54,6 +54,7 @@ void Extractor::run(ExtractOptions& options) {
     // A password typed for one archive's headers does not carry over to the
     // next archive.
     char savedPassword[kPasswordCapacity];
+    ScopedSecret savedSecret(savedPassword, sizeof(savedPassword));
     copyMemory(savedPassword, options.password, sizeof(savedPassword));
     walkArchive(options);
     copyMemory(options.password, savedPassword, sizeof(savedPassword));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "archive/extract_options.h"
+#include "common/secrets.h"
 #include "common/types.h"
 #include "unpack/unpack_io.h"
 
@@ -53,6 +54,7 @@ class Extractor : public UnpackIO {
   WideChar archiveNameW[kPathCapacity];
   // Typed once, it serves every following encrypted file of the run.
   char password[kPasswordCapacity];
+  ScopedSecret passwordSecret{password, sizeof(password)};
   // The current file's destination, relative to the current folder; kept
   // for the sub-blocks after it.
   char destName[kPathCapacity];

@@ -199,4 +199,42 @@ TEST_F(ExtractPacked, DerivedKeysAreWipedWhenTheRunEnds) {
   EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(derivedKeyCache), [](uint8_t b) { return b == 0; }));
 }
 
+// A run that ends through fail() (here a Cancel at the replace prompt)
+// never returns to the owners of the password and the keys: by the time
+// the front end shows its last window they are wiped all the same.
+class KeyCheckingFrontEnd : public ExtractFrontEnd {
+ public:
+  char* typedPassword = nullptr;
+  bool askPassword(int purpose, const char* fileName, char* out, int capacity) override {
+    typedPassword = out;
+    return ExtractFrontEnd::askPassword(purpose, fileName, out, capacity);
+  }
+  void finishAndWait() override {
+    const uint8_t* cache = reinterpret_cast<const uint8_t*>(&derivedKeyCache);
+    const bool cacheWiped = std::all_of(cache, cache + sizeof(derivedKeyCache), [](uint8_t b) { return b == 0; });
+    const bool typedWiped =
+        typedPassword != nullptr && std::all_of(typedPassword, typedPassword + kPasswordCapacity, [](char c) { return c == 0; });
+    std::fprintf(stderr, "keys %s, typed password %s\n", cacheWiped ? "wiped" : "kept", typedWiped ? "wiped" : "kept");
+  }
+};
+
+TEST_F(ExtractPacked, PasswordsAndKeysAreWipedWhenTheRunFails) {
+  writeArchive("test.vok", packedArchive({{"first.bin", sampleData(3, 100)}, {"second.bin", sampleData(4, 100)}},
+                                         false, "right"));
+  writeDest("second.bin", "already here");
+  EXPECT_EXIT(
+      {
+        KeyCheckingFrontEnd checking;
+        checking.password = "right";
+        checking.replaceAnswer = kReplaceCancel;
+        ExtractOptions options;
+        options.fileMasks.add("*");
+        options.archiveNames.add(archivePath("test.vok").c_str());
+        ScopedFrontEnd scoped(&checking);
+        Extractor extractor;
+        extractor.run(options);
+      },
+      testing::ExitedWithCode(kExitUserBreak), "keys wiped, typed password wiped");
+}
+
 }  // namespace
