@@ -122,6 +122,32 @@ LzTableLengths fitTables(const LzSymbolStats& stats) {
   return tables;
 }
 
+LzTableLengths fitTablesAfter(const LzSymbolStats& stats, const std::vector<uint8_t>& previous, bool shortest) {
+  LzTableLengths best = fitTables(stats);
+  uint64_t bestBits = symbolBits(stats, best) + tableSetBits(best, previous, shortest);
+  // Each symbol's count plus a share of what the previous table expected
+  // of it (the table's total count times 2^-length), in 1/64ths.
+  const int sizes[4] = {kMainSymbols, kDistSymbols, kLowDistSymbols, kRepLenSymbols};
+  uint64_t totals[4] = {};
+  for (int t = 0, at = 0; t < 4; at += sizes[t], t++)
+    for (int s = at; s < at + sizes[t]; s++) totals[t] += stats.counts[s];
+  static const int kShares[] = {4, 8, 16, 32};  // of 64
+  for (int share : kShares) {
+    LzSymbolStats blended;
+    for (int t = 0, at = 0; t < 4; at += sizes[t], t++) {
+      for (int s = at; s < at + sizes[t]; s++) {
+        uint64_t expected = previous[s] == 0 ? 0 : (totals[t] * uint64_t(share)) >> previous[s];
+        blended.counts[s] = uint32_t(std::min<uint64_t>(0xFFFFFFFFu, uint64_t(stats.counts[s]) * 64 + expected));
+      }
+    }
+    LzTableLengths tables = fitTables(blended);
+    if (!tablesCover(stats, tables)) continue;
+    uint64_t bits = symbolBits(stats, tables) + tableSetBits(tables, previous, shortest);
+    if (bits < bestBits) bestBits = bits, best = tables;
+  }
+  return best;
+}
+
 LzTableLengths pricingTables(const LzSymbolStats& stats) {
   LzSymbolStats smoothed;
   for (int i = 0; i < kTableSetLengths; i++) smoothed.counts[i] = stats.counts[i] == 0 ? 1 : 2 * stats.counts[i];

@@ -25,6 +25,13 @@ struct LzSymbolStats {
 // Code lengths fitted to the statistics. Symbol 256 always gets a code:
 // the block or the file after it may have to end with it.
 LzTableLengths fitTables(const LzSymbolStats& stats);
+// Code lengths for a block sent after a table set of `previous`: besides
+// the fit to the statistics alone, fits drawn part of the way towards the
+// previous lengths are tried, and the one with the fewest bits of symbols
+// and table set together is kept. A length that stays as it was costs
+// almost nothing to send, so a symbol a few bits off its best length often
+// pays for itself.
+LzTableLengths fitTablesAfter(const LzSymbolStats& stats, const std::vector<uint8_t>& previous, bool shortest);
 // Code lengths for pricing a parse after one made these statistics: every
 // symbol gets a code, the unused ones a long one, so that a choice the
 // statistics have not seen yet is priced by what it would cost rather than

@@ -222,7 +222,9 @@ void PackStream::packLz(uint32_t start, uint32_t end, bool fileStart) {
 
 void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart) {
   const uint8_t* data = finder_.data();
-  std::vector<LzSegment> blocks = splitIntoBlocks(segments, data);
+  // The fast levels make blocks of whole segments: the search for cuts
+  // would cost them a noticeable share of their time.
+  std::vector<LzSegment> blocks = shortestTables_ ? splitIntoBlocks(segments, data) : segments;
   // Filter records count as symbol 257 of the block they are sent in.
   for (const FilterMark& mark : marks_) {
     for (LzSegment& block : blocks) {
@@ -257,7 +259,8 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
   else tableOptions.delta = true;
   for (size_t b = 0; b < merged.size(); b++) {
     const LzSymbolStats& stats = merged[b].stats;
-    LzTableLengths tables = fitTables(stats);
+    LzTableLengths tables =
+        decoderHasTables_ && shortestTables_ ? fitTablesAfter(stats, currentTables_.lengths, true) : fitTables(stats);
     if (b == 0 && !decoderHasTables_) {
       encoder_.tableSet(tables, tableOptions);
       currentTables_ = tables;
