@@ -131,9 +131,15 @@ int main(int argc, char** argv) {
   std::vector<Member> members = whole ? std::vector<Member>{{"corpus.tar", tar}} : tarMembers(tar);
   if (settings.solid) {
     std::vector<std::string> names;
-    for (const Member& m : members) names.push_back(m.name);
+    std::vector<ContentSketch> sketches;
+    for (const Member& m : members) {
+      names.push_back(m.name);
+      sketches.push_back(sketchContent(m.data.data(), m.data.size()));
+    }
     std::vector<Member> ordered;
-    for (size_t i : Compressor::solidOrder(names)) ordered.push_back(std::move(members[i]));
+    std::vector<size_t> order = Compressor::solidOrder(names, sketches);
+    if (getenv("T_NAMEORDER")) order = Compressor::solidOrder(names); // TUNE
+    for (size_t i : order) ordered.push_back(std::move(members[i]));
     members.swap(ordered);
   }
   size_t original = 0;

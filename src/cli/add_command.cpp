@@ -177,20 +177,33 @@ bool isOwnOutput(const std::string& path, const PackOptions& options) {
   return false;
 }
 
+// The sketch of a file's first bytes; a file that cannot be read gets an
+// empty one (packing it reports the error).
+ContentSketch sketchFile(const std::string& path) {
+  std::vector<uint8_t> head(kSketchBytes);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ContentSketch();
+  in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+  return sketchContent(head.data(), size_t(in.gcount()));
+}
+
 // Folders first as they came, then the files in the order the compressor
-// suggests for a solid stream.
-std::vector<SourceItem> solidOrdered(const std::vector<SourceItem>& items) {
+// suggests for a solid stream; when `byContent`, like files together,
+// which reads the start of every file once more.
+std::vector<SourceItem> solidOrdered(const std::vector<SourceItem>& items, bool byContent) {
   std::vector<SourceItem> ordered, files;
   std::vector<std::string> names;
+  std::vector<ContentSketch> sketches;
   for (const SourceItem& item : items) {
     if (item.directory) {
       ordered.push_back(item);
     } else {
       files.push_back(item);
       names.push_back(item.archivePath);
+      sketches.push_back(item.size == 0 || !byContent ? ContentSketch() : sketchFile(item.diskPath));
     }
   }
-  for (size_t index : Compressor::solidOrder(names)) ordered.push_back(files[index]);
+  for (size_t index : Compressor::solidOrder(names, sketches)) ordered.push_back(files[index]);
   return ordered;
 }
 
@@ -678,7 +691,7 @@ int Packer::run() {
     if (item.directory || !isOwnOutput(item.diskPath, options_)) kept.push_back(item);
   items.swap(kept);
   // A solid stream packs better with files of one kind side by side.
-  if (options_.compression.solid) items = solidOrdered(items);
+  if (options_.compression.solid) items = solidOrdered(items, options_.compression.level > 0);
   uint64_t totalBytes = 0;
   for (const SourceItem& item : items) totalBytes += item.size;
 

@@ -222,3 +222,17 @@ std::vector<size_t> Compressor::solidOrder(const std::vector<std::string>& names
   });
   return order;
 }
+
+std::vector<size_t> Compressor::solidOrder(const std::vector<std::string>& names,
+                                           const std::vector<ContentSketch>& sketches) {
+  std::vector<size_t> order = solidOrder(names);
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first + 1;
+    while (end < order.size() && extensionOf(names[order[end]]) == extensionOf(names[order[first]])) end++;
+    std::vector<size_t> group(order.begin() + first, order.begin() + end);
+    chainBySimilarity(group, sketches);
+    std::copy(group.begin(), group.end(), order.begin() + first);
+    first = end;
+  }
+  return order;
+}

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "pack/pack_stream.h"
+#include "pack/solid_order.h"
 
 enum class PackMethod { kAuto, kLz, kPpmd };
 enum class PackFilters { kAuto, kNone, kX86, kDelta };
@@ -105,6 +106,10 @@ class Compressor {
   // `names`, grouped by extension, then by name, so that files of one kind
   // share the stream (and the method) one after another.
   static std::vector<size_t> solidOrder(const std::vector<std::string>& names);
+  // The same, with like files of one extension one after another (see
+  // solid_order.h); `sketches` are those of the files in `names`.
+  static std::vector<size_t> solidOrder(const std::vector<std::string>& names,
+                                        const std::vector<ContentSketch>& sketches);
 
  private:
   // Whether LZ packs this text file (made of long repeats) smaller than the

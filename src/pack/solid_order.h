@@ -1,0 +1,30 @@
+// Puts like files next to each other in a solid stream. The decoder's window
+// holds only the last 4 MB, so a file finds its matches in the files just
+// before it: of many DLLs, those built from the same sources share much of
+// their code, and packing them one after another makes those copies
+// reachable. A file is described by a small sample of its content (the
+// smallest hashes of its 8-byte strings), and two samples estimate the
+// share of strings the files have in common.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ContentSketch {
+  std::vector<uint64_t> samples;  // ascending, distinct
+};
+
+// Bytes of a file worth sketching: the window a file's successor sees.
+const size_t kSketchBytes = size_t(4) << 20;
+
+ContentSketch sketchContent(const uint8_t* data, size_t size);
+// Estimated share (0..1) of the 8-byte strings of either file that both
+// have.
+double sketchSimilarity(const ContentSketch& a, const ContentSketch& b);
+// Reorders `files` (indices into `sketches`): the first stays first, and
+// each next one is the remaining file most like the one before it (the
+// earlier in `files` on a tie). Lists longer than `kMaxChainedFiles` keep
+// their order: the search takes the square of their length.
+void chainBySimilarity(std::vector<size_t>& files, const std::vector<ContentSketch>& sketches);
+const size_t kMaxChainedFiles = 2000;
