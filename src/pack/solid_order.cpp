@@ -5,9 +5,10 @@
 
 namespace {
 
-// Samples kept per file: enough to tell a shared half from a shared tenth
-// within a few per cent.
-const size_t kSamples = 256;
+// Sample steps the whole chain may take (pairs times samples per pair):
+// a fraction of a second.
+const double kChainSteps = 1e9;
+const size_t kFewestSamples = 128;
 // Only hashes below this are candidates (one string in 64), so the sort
 // works on few of them.
 const uint64_t kCandidateBelow = ~uint64_t(0) >> 6;
@@ -30,16 +31,16 @@ ContentSketch sketchContent(const uint8_t* data, size_t size) {
   }
   std::sort(sketch.samples.begin(), sketch.samples.end());
   sketch.samples.erase(std::unique(sketch.samples.begin(), sketch.samples.end()), sketch.samples.end());
-  if (sketch.samples.size() > kSamples) sketch.samples.resize(kSamples);
+  if (sketch.samples.size() > kSketchSamples) sketch.samples.resize(kSketchSamples);
   return sketch;
 }
 
-double sketchSimilarity(const ContentSketch& a, const ContentSketch& b) {
-  // The smallest kSamples hashes of the union are a random sample of it;
+double sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t samples) {
+  // The smallest `samples` hashes of the union are a random sample of it;
   // the share of them in both sketches estimates the share of the union
   // the files have in common.
   size_t i = 0, j = 0, seen = 0, both = 0;
-  while (seen < kSamples && (i < a.samples.size() || j < b.samples.size())) {
+  while (seen < samples && (i < a.samples.size() || j < b.samples.size())) {
     if (j == b.samples.size() || (i < a.samples.size() && a.samples[i] < b.samples[j])) {
       i++;
     } else if (i == a.samples.size() || b.samples[j] < a.samples[i]) {
@@ -56,12 +57,14 @@ double sketchSimilarity(const ContentSketch& a, const ContentSketch& b) {
 
 void chainBySimilarity(std::vector<size_t>& files, const std::vector<ContentSketch>& sketches) {
   if (files.size() < 3 || files.size() > kMaxChainedFiles) return;
+  const double pairs = double(files.size()) * double(files.size()) / 2;
+  const size_t samples = size_t(std::max(double(kFewestSamples), std::min(double(kSketchSamples), kChainSteps / pairs)));
   for (size_t placed = 1; placed + 1 < files.size(); placed++) {
     const ContentSketch& last = sketches[files[placed - 1]];
     size_t best = placed;
     double bestSimilarity = -1;
     for (size_t k = placed; k < files.size(); k++) {
-      double s = sketchSimilarity(last, sketches[files[k]]);
+      double s = sketchSimilarity(last, sketches[files[k]], samples);
       if (s > bestSimilarity) bestSimilarity = s, best = k;
     }
     // Moving the chosen one forward keeps the others in their order.

@@ -18,13 +18,18 @@ struct ContentSketch {
 // Bytes of a file worth sketching: the window a file's successor sees.
 const size_t kSketchBytes = size_t(4) << 20;
 
+// Samples a sketch keeps: enough to tell how much files share within a
+// few per cent (2048 order 60 Wine DLLs 0.2% smaller than 256).
+const size_t kSketchSamples = 2048;
+
 ContentSketch sketchContent(const uint8_t* data, size_t size);
 // Estimated share (0..1) of the 8-byte strings of either file that both
-// have.
-double sketchSimilarity(const ContentSketch& a, const ContentSketch& b);
+// have, from the smallest `samples` hashes of the two.
+double sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t samples = kSketchSamples);
 // Reorders `files` (indices into `sketches`): the first stays first, and
 // each next one is the remaining file most like the one before it (the
-// earlier in `files` on a tie). Lists longer than `kMaxChainedFiles` keep
-// their order: the search takes the square of their length.
+// earlier in `files` on a tie). The search compares every pair: long lists
+// compare fewer samples, and lists longer than `kMaxChainedFiles` keep
+// their order.
 void chainBySimilarity(std::vector<size_t>& files, const std::vector<ContentSketch>& sketches);
 const size_t kMaxChainedFiles = 2000;
