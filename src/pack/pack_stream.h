@@ -136,8 +136,4 @@ class PackStream {
   bool ppmLive_ = false;  // the decoder has the same model
   int ppmOrder_ = 0, ppmMemory_ = 0;
   int ppmEscape_ = 2;  // -1 when not known (a segment's start)
-  // Positions of a segment's window are entered as the parser enters them.
-  MatchFinderKind finderKind_;
-  int primeDepth_;
-  uint32_t primeNice_;
 };
