@@ -8,6 +8,10 @@
 //   filter-loops.vok    400 programs of one jump each
 //   comment.vok         a packed comment declaring 2,000,000,000 bytes
 //   sub-block-crc.vok   ACL and STM sub-blocks whose data fail their CRC
+//   filter-stuck-N.vok  a region longer than the window, which never
+//                       completes, before 8,000 more records, then N MB of
+//                       one-bit literals (N = 32 and 128: the times of the
+//                       two show whether the stuck queue costs per byte)
 //
 // Built and run by bench/hostile/measure.sh.
 #include <cstdio>
@@ -166,6 +170,32 @@ bool subBlockCrc(const std::string& folder) {
   return writeArchive(folder + "/sub-block-crc.vok", {}, {storedFile("host.txt", "host")}, {acl, stream});
 }
 
+// Tables where a literal "a" costs one bit.
+LzTableLengths cheapLiteralTables() {
+  LzTableLengths tables;
+  tables.main()['a'] = 1;
+  tables.main()[256] = 2;
+  tables.main()[257] = 2;
+  return tables;
+}
+
+// Literals, not long matches: each item near the region's start makes a
+// flush, which is where a stuck queue would cost.
+bool filterStuck(const std::string& folder, uint64_t megabytes) {
+  LzEncoder encoder;
+  encoder.beginFile(false);
+  encoder.tableSet(cheapLiteralTables());
+  addRecord(encoder, region(0, returnProgram(), 0, 5 << 20));
+  for (int i = 0; i < 8000; i++) addRecord(encoder, region(-1, {}, 0x1000 + i, 1));
+  const uint64_t declared = megabytes << 20;
+  for (uint64_t made = 0; made < declared; made++) encoder.literal('a');
+  encoder.endFile(false);
+  FileEntry file = packedFile("stuck", {}, encoder.finishFile());
+  file.unpackedSize = declared;
+  file.dataCrc = 1;
+  return writeArchive(folder + "/filter-stuck-" + std::to_string(megabytes) + ".vok", {}, {file});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +205,6 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const bool ok = filterOutput(folder) && filterQueue(folder) && filterLoops(folder) && hugeComment(folder) &&
-                  subBlockCrc(folder);
+                  subBlockCrc(folder) && filterStuck(folder, 32) && filterStuck(folder, 128);
   return ok ? 0 : 1;
 }
