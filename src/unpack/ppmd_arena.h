@@ -7,20 +7,26 @@
 
 #include "common/types.h"
 
-// A symbol with its frequency and successor: 6 bytes, two per unit. The
-// successor is kept as two 16-bit halves so that a state needs only 2-byte
-// alignment (arrays start at every 6th byte).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "arena offsets are read as little-endian words");
+
+// The records' 32-bit offsets are kept as two 16-bit halves, low half first,
+// so that a record needs only 2-byte alignment (state arrays start at every
+// 6th byte). They are read and written as one word of this type, which may
+// alias the halves and every other view of the arena's bytes.
+typedef uint32_t __attribute__((may_alias, aligned(2))) PpmOffsetWord;
+
+inline uint32_t loadOffset(const uint16_t* lowHalf) { return *reinterpret_cast<const PpmOffsetWord*>(lowHalf); }
+inline void storeOffset(uint16_t* lowHalf, uint32_t offset) { *reinterpret_cast<PpmOffsetWord*>(lowHalf) = offset; }
+
+// A symbol with its frequency and successor: 6 bytes, two per unit.
 struct PpmState {
   uint8_t symbol;
   uint8_t freq;
   uint16_t successorLow;
   uint16_t successorHigh;
 
-  uint32_t successor() const { return successorLow | static_cast<uint32_t>(successorHigh) << 16; }
-  void setSuccessor(uint32_t offset) {
-    successorLow = static_cast<uint16_t>(offset);
-    successorHigh = static_cast<uint16_t>(offset >> 16);
-  }
+  uint32_t successor() const { return loadOffset(&successorLow); }
+  void setSuccessor(uint32_t offset) { storeOffset(&successorLow, offset); }
 };
 
 // A context: one unit. With a single symbol the state lives in bytes 2..7,
@@ -33,16 +39,10 @@ struct PpmContext {
   uint16_t suffixLow;
   uint16_t suffixHigh;
 
-  uint32_t stats() const { return statsLow | static_cast<uint32_t>(statsHigh) << 16; }
-  void setStats(uint32_t offset) {
-    statsLow = static_cast<uint16_t>(offset);
-    statsHigh = static_cast<uint16_t>(offset >> 16);
-  }
-  uint32_t suffix() const { return suffixLow | static_cast<uint32_t>(suffixHigh) << 16; }
-  void setSuffix(uint32_t offset) {
-    suffixLow = static_cast<uint16_t>(offset);
-    suffixHigh = static_cast<uint16_t>(offset >> 16);
-  }
+  uint32_t stats() const { return loadOffset(&statsLow); }
+  void setStats(uint32_t offset) { storeOffset(&statsLow, offset); }
+  uint32_t suffix() const { return loadOffset(&suffixLow); }
+  void setSuffix(uint32_t offset) { storeOffset(&suffixLow, offset); }
   PpmState* oneState() { return reinterpret_cast<PpmState*>(&summFreq); }
 };
 
@@ -113,13 +113,12 @@ class PpmArena {
   uint32_t removeNode(int index) {
     uint32_t offset = freeList_[index];
     FreeBlock* node = block(offset);
-    freeList_[index] = node->stamp | static_cast<uint32_t>(node->units) << 16;
+    freeList_[index] = loadOffset(&node->stamp);
     return offset;
   }
   void insertNode(uint32_t offset, int index) {
     FreeBlock* node = block(offset);
-    node->stamp = static_cast<uint16_t>(freeList_[index]);
-    node->units = static_cast<uint16_t>(freeList_[index] >> 16);
+    storeOffset(&node->stamp, freeList_[index]);
     freeList_[index] = offset;
   }
   void splitBlock(uint32_t offset, int oldIndex, int newIndex);
