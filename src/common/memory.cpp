@@ -4,6 +4,8 @@
 
 void* allocate(size_t size) { return os::heapAllocate(size); }
 
+void* allocateLarge(size_t size) { return os::heapAllocateLarge(size); }
+
 void* reallocate(void* pointer, size_t size) {
   if (pointer == nullptr) return allocate(size);
   return os::heapReallocate(pointer, size);

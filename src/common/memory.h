@@ -9,6 +9,9 @@
 void* allocate(size_t size);
 void* reallocate(void* pointer, size_t size);
 void release(void* pointer);
+// For a large block read at random (the PPMd model): the system may back
+// it with huge pages. Null on failure; freed with release.
+void* allocateLarge(size_t size);
 
 void fillMemory(void* destination, int value, size_t count);
 void copyMemory(void* destination, const void* source, size_t count);

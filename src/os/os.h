@@ -13,6 +13,10 @@ namespace os {
 void* heapAllocate(size_t size);
 void* heapReallocate(void* pointer, size_t size);
 void heapRelease(void* pointer);
+// The same for a large block read at random (a model's memory): where the
+// system allows, aligned and marked for huge pages, which spare most of the
+// address translation misses. Released with heapRelease.
+void* heapAllocateLarge(size_t size);
 [[noreturn]] void exitProcess(int code);
 uint32_t tickCount();
 // True on the NT family (wide file calls available). Always true on POSIX.

@@ -31,7 +31,7 @@ void PpmArena::resize(uint32_t size) {
   // The model touches [0, size) only; the allocation is S rounded down to
   // whole units plus one unit, which leaves at least one byte to spare when
   // S is odd.
-  allocation_ = static_cast<uint8_t*>(allocate(size / kUnitSize * kUnitSize + kUnitSize));
+  allocation_ = static_cast<uint8_t*>(allocateLarge(size / kUnitSize * kUnitSize + kUnitSize));
   if (allocation_ == nullptr) outOfMemory();
   base_ = allocation_ + (size & 1);
   size_ = size;

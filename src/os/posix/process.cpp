@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +12,16 @@ namespace os {
 void* heapAllocate(size_t size) { return malloc(size == 0 ? 1 : size); }
 void* heapReallocate(void* pointer, size_t size) { return realloc(pointer, size == 0 ? 1 : size); }
 void heapRelease(void* pointer) { free(pointer); }
+
+void* heapAllocateLarge(size_t size) {
+  const size_t kHugePage = size_t(2) << 20;
+  if (size < kHugePage) return heapAllocate(size);
+  void* block = nullptr;
+  if (posix_memalign(&block, kHugePage, size) != 0) return nullptr;
+  // Advice only: without huge pages the block works the same.
+  madvise(block, size & ~(kHugePage - 1), MADV_HUGEPAGE);
+  return block;
+}
 
 void exitProcess(int code) {
   fflush(nullptr);

@@ -7,6 +7,8 @@ namespace os {
 void* heapAllocate(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
 void* heapReallocate(void* pointer, size_t size) { return HeapReAlloc(GetProcessHeap(), 0, pointer, size); }
 void heapRelease(void* pointer) { HeapFree(GetProcessHeap(), 0, pointer); }
+// Large pages need a privilege that installers do not hold.
+void* heapAllocateLarge(size_t size) { return heapAllocate(size); }
 
 void exitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }
 
