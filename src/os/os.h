@@ -123,7 +123,8 @@ uint32_t getAttributes(const char* name, const WideChar* wideName);
 bool setAttributes(const char* name, const WideChar* wideName, uint32_t attributes);
 // The same through an open file's handle; false where the system cannot
 // (Windows: closing a written file could set the archive attribute again,
-// so its attributes are set by name after closing).
+// so attributes without it are set by name after closing; so are all on
+// systems before Vista).
 bool setOpenFileAttributes(FileHandle file, uint32_t attributes);
 // Creates one folder (its parent must exist).
 bool createFolder(const char* name, const WideChar* wideName);

@@ -27,7 +27,37 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
   return SetFileAttributesA(name != nullptr ? name : "", attributes) != 0;
 }
 
-bool setOpenFileAttributes(FileHandle, uint32_t) { return false; }
+namespace {
+
+typedef BOOL(WINAPI* SetInformationByHandle)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+// SetFileInformationByHandle, which Windows XP lacks; null there.
+SetInformationByHandle setInformationByHandle() {
+  static bool looked = false;
+  static SetInformationByHandle function = nullptr;
+  if (!looked) {
+    looked = true;
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel != nullptr)
+      function = reinterpret_cast<SetInformationByHandle>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")));
+  }
+  return function;
+}
+
+}  // namespace
+
+bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
+  // Closing a written file may set the archive attribute again; where the
+  // attributes include it anyway, nothing the close does can differ, and
+  // the name need not be looked up once more.
+  if ((attributes & FILE_ATTRIBUTE_ARCHIVE) == 0) return false;
+  const SetInformationByHandle set = setInformationByHandle();
+  if (set == nullptr) return false;
+  FILE_BASIC_INFO info = {};  // times of 0 stay as they are
+  info.FileAttributes = attributes;
+  return set(reinterpret_cast<HANDLE>(file), FileBasicInfo, &info, sizeof(info)) != 0;
+}
 
 bool createFolder(const char* name, const WideChar* wideName) {
   if (linksConfined(name, wideName) && reparsePointOnTheWay(name, wideName)) {
