@@ -11,8 +11,10 @@ the best run is the least disturbed one)."""
 import argparse
 import os
 import platform
+import shutil
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPORA = ("binaries", "text", "mixed")
@@ -133,6 +135,38 @@ def print_table(v, notes, py, py_error, runs_note):
     print("  allocates its entry, global data and, for a new program, a bytecode copy: per record, not per byte.")
 
 
+def peak_kib(command, cwd):
+    """Runs the command; its peak resident memory in KiB (the kernel's
+    high-water mark of the child) and its exit code."""
+    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def extract_memory(vok, corpus_dir):
+    """Peak memory of `vok x` and `vok t` of an LZ archive of the three
+    corpus tars (about 12 MB; the 4 MiB window is the largest block)."""
+    tars = [os.path.join(corpus_dir, f"{c}.tar") for c in CORPORA]
+    work = tempfile.mkdtemp(prefix="vok-bench-memory-")
+    try:
+        archive = os.path.join(work, "corpus.vok")
+        subprocess.run([vok, "a", "-q", "-m3", "--method", "lz", archive] + [os.path.basename(t) for t in tars],
+                       cwd=corpus_dir, check=True, stdout=subprocess.DEVNULL)
+        out = os.path.join(work, "out")
+        os.makedirs(out)
+        extracted, code_x = peak_kib([vok, "x", "-y", archive], out)
+        tested, code_t = peak_kib([vok, "t", archive], out)
+        unpacked = sum(os.path.getsize(t) for t in tars) / 1e6
+        packed = os.path.getsize(archive) / 1e6
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    goal = 32 * 1024
+    verdicts = "met" if max(extracted, tested) < goal and code_x == 0 and code_t == 0 else "MISSED"
+    print(f"Memory extracting an LZ archive ({packed:.1f} MB packed, {unpacked:.1f} MB of corpus tars; peak resident)")
+    print(f"  vok x {extracted / 1024:.1f} MiB, vok t {tested / 1024:.1f} MiB  goal < 32 MiB {verdicts}"
+          + ("" if code_x == 0 and code_t == 0 else f"  (exit codes {code_x}, {code_t})"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
@@ -154,6 +188,8 @@ def main():
         runs_note = (f"best of >= {int(values.get('settings.min_runs', 0))} runs and >= "
                      f"{values.get('settings.min_seconds', 0):g} s per measurement, python peer best of {py_runs}")
     print_table(values, notes, py, py_error, runs_note)
+    print()
+    extract_memory(os.path.join(args.build, "vok"), corpus)
     print()
     many = ["--files", "2000", "--rounds", "1"] if args.quick else []
     subprocess.run([sys.executable, os.path.join(ROOT, "bench", "many_files.py"), os.path.join(args.build, "vok")]
