@@ -191,6 +191,10 @@ def main():
     print()
     extract_memory(os.path.join(args.build, "vok"), corpus)
     print()
+    ppmd = ["--runs", "1", "--no-callgrind"] if args.quick else []
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "ppmd_vs_7zz.py"), os.path.join(args.build, "vok"),
+                    corpus] + ppmd)
+    print()
     many = ["--files", "2000", "--rounds", "1"] if args.quick else []
     subprocess.run([sys.executable, os.path.join(ROOT, "bench", "many_files.py"), os.path.join(args.build, "vok")]
                    + many)
