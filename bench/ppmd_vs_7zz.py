@@ -92,7 +92,7 @@ def main():
     parser.add_argument("names", nargs="*", default=["text", "binaries"])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-callgrind", action="store_true")
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
     run(os.path.abspath(args.vok), os.path.abspath(args.corpus), args.names, args.runs, not args.no_callgrind)
     return 0
 
