@@ -105,6 +105,25 @@ std::unique_ptr<PackStream> Compressor::makeStream(bool findAhead) const {
   return std::unique_ptr<PackStream>(new PackStream(finder, parse));
 }
 
+size_t Compressor::streamMemoryBytes() const {
+  const size_t mib = size_t(1) << 20;
+  MatchFinderKind finder;
+  LzParseSettings parse;
+  levelSettings(settings_.level, finder, parse);
+  // Binary trees: two links per window position and the hash heads; hash
+  // chains: the heads and a ring of links twice the chains' reach.
+  size_t bytes = finder == MatchFinderKind::kBinaryTree ? 36 * mib : 4 * mib + 8 * size_t(parse.chainReach);
+  bytes += 3 * size_t(kWindowSize);
+  const bool ppmd = settings_.method == PackMethod::kPpmd ||
+                    (settings_.method == PackMethod::kAuto && settings_.level >= kAutoPpmdLevel);
+  if (ppmd) {
+    int order, memoryMB;
+    ppmdSettings(settings_, order, memoryMB);
+    bytes += size_t(memoryMB) * mib;
+  }
+  return bytes;
+}
+
 PackedFile Compressor::headerFor(const FilePlan& plan, bool solid) const {
   PackedFile header;
   describe(plan, solid, header);

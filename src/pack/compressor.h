@@ -97,6 +97,10 @@ class Compressor {
   FilePlan planFile(const uint8_t* sample, size_t sampleSize) { return planFor(sample, sampleSize); }
   PackedFile headerFor(const FilePlan& plan, bool solid) const;
   std::unique_ptr<PackStream> makeStream(bool findAhead) const;
+  // About the memory one such stream packer takes at most: match finder
+  // tables, its history (a window and a segment) and, where files may be
+  // packed with PPMd, the model.
+  size_t streamMemoryBytes() const;
 
   // Main header flags the archive needs (kPackMainSolid for solid ones).
   uint16_t mainFlags() const;

@@ -13,7 +13,11 @@ SegmentedStream::SegmentedStream(Compressor& compressor, int threads, uint64_t e
   // from its start; the window the next segment sees is filtered the same way.
   if (segmentBytes_ == 0 || segmentBytes_ > kPackPieceBytes) throw std::logic_error("segment size out of range");
   const uint64_t segments = std::max<uint64_t>(1, (expectedBytes + segmentBytes_ - 1) / segmentBytes_);
-  const int workers = int(std::min<uint64_t>(uint64_t(std::max(1, threads)), segments));
+  // Each worker holds a stream packer and about two segments with their
+  // windows (the one it packs, one waiting or being delivered).
+  const size_t perWorker = compressor_.streamMemoryBytes() + 2 * (segmentBytes_ + kWindowSize);
+  const uint64_t fit = std::max<uint64_t>(1, kStreamWorkersMemory / perWorker);
+  const int workers = int(std::min<uint64_t>(std::min<uint64_t>(uint64_t(std::max(1, threads)), segments), fit));
   if (workers <= 1) {
     // One segment at a time: level 5 may still find matches on a second
     // thread.

@@ -41,6 +41,9 @@
 // Input bytes per segment: several MiB, so the new table set, the distances
 // learnt again and the PPMd model started again at each cut cost little.
 const size_t kStreamSegmentBytes = size_t(8) << 20;
+// The workers' stream packers and segments stay within this, whatever the
+// number of threads: as many workers as fit (at least one).
+const size_t kStreamWorkersMemory = size_t(512) << 20;
 
 class SegmentedStream {
  public:
