@@ -1,45 +1,55 @@
 #include "pack/huffman_encoder.h"
 
 #include <algorithm>
-#include <queue>
 
 namespace {
 
-// Plain Huffman tree depths.
+// Plain Huffman tree depths. Two queues instead of a heap: the leaves
+// sorted by weight, and the joined nodes, which are made in order of weight
+// and so stay sorted. Ties go to the node made first (leaves in symbol
+// order, then joined nodes in the order they were made), so the depths do
+// not depend on the sort.
 std::vector<int> huffmanDepths(const std::vector<uint64_t>& frequencies) {
   struct Node {
     uint64_t weight;
-    int index;
+    int index;  // order of making: leaves first
   };
-  std::vector<int> parent;
+  std::vector<Node> leaves;
   std::vector<int> leafNode(frequencies.size(), -1);
-  auto cmp = [](const Node& a, const Node& b) {
-    return a.weight != b.weight ? a.weight > b.weight : a.index > b.index;
-  };
-  std::priority_queue<Node, std::vector<Node>, decltype(cmp)> queue(cmp);
   for (size_t s = 0; s < frequencies.size(); s++) {
     if (frequencies[s] == 0) continue;
-    leafNode[s] = int(parent.size());
-    queue.push({frequencies[s], int(parent.size())});
-    parent.push_back(-1);
+    leafNode[s] = int(leaves.size());
+    leaves.push_back({frequencies[s], int(leaves.size())});
   }
-  while (queue.size() > 1) {
-    Node a = queue.top();
-    queue.pop();
-    Node b = queue.top();
-    queue.pop();
-    int node = int(parent.size());
-    parent.push_back(-1);
-    parent[a.index] = node;
-    parent[b.index] = node;
-    queue.push({a.weight + b.weight, node});
+  auto before = [](const Node& a, const Node& b) {
+    return a.weight != b.weight ? a.weight < b.weight : a.index < b.index;
+  };
+  std::sort(leaves.begin(), leaves.end(), before);
+  std::vector<int> parent(leaves.size() * 2, -1);
+  std::vector<Node> joined;
+  joined.reserve(leaves.size());
+  size_t nextLeaf = 0, nextJoined = 0;
+  auto take = [&]() {
+    bool leaf = nextJoined == joined.size() ||
+                (nextLeaf < leaves.size() && before(leaves[nextLeaf], joined[nextJoined]));
+    return leaf ? leaves[nextLeaf++] : joined[nextJoined++];
+  };
+  int made = int(leaves.size());
+  while ((leaves.size() - nextLeaf) + (joined.size() - nextJoined) > 1) {
+    Node a = take();
+    Node b = take();
+    parent[a.index] = made;
+    parent[b.index] = made;
+    joined.push_back({a.weight + b.weight, made});
+    made++;
   }
   std::vector<int> depths(frequencies.size(), 0);
+  // Depth of each node, parents made after children: walk down from the root.
+  std::vector<int> nodeDepth(size_t(std::max(made, 1)), 0);
+  for (int n = made - 2; n >= 0; n--) nodeDepth[n] = nodeDepth[parent[n]] + 1;
   for (size_t s = 0; s < frequencies.size(); s++) {
     if (leafNode[s] < 0) continue;
-    int depth = 0;
-    for (int n = leafNode[s]; parent[n] >= 0; n = parent[n]) depth++;
-    depths[s] = std::max(depth, 1);
+    depths[s] = std::max(nodeDepth[leafNode[s]], 1);
   }
   return depths;
 }

@@ -13,10 +13,11 @@
 struct LzSplitSettings {
   // Bytes of data per unit, the places where a block may end.
   uint32_t unitBytes = 2048;
-  // Longest block the search considers, in units; longer stretches of like
-  // data get a cut every so often, which costs a table set each time (well
-  // under a thousandth of such a stretch).
-  uint32_t maxUnits = 128;
+  // Longest block the search considers, in units (the search takes time in
+  // proportion). A longer stretch of like data is cut every so often, and
+  // the writer merges neighbours that one table set codes more cheaply; 128
+  // units packed Wine DLLs no smaller.
+  uint32_t maxUnits = 64;
   // What a table set is taken to cost in bits while cuts are chosen (a
   // delta set sent in its shortest form is about this on binaries).
   uint32_t tableBits = 1000;
