@@ -307,6 +307,9 @@ __attribute__((noinline)) int PpmModel::decodeMasked(Coder& coder) {
     int pairs = n >> 1;
     uint32_t sum = 0;
     PpmState* s = first;
+    // Low orders reached by escapes hold dozens of states: unrolled, the
+    // loop's own upkeep is shared by several pairs.
+#pragma GCC unroll 2
     for (int k = 1; k <= pairs; k++, s += 2) {
       sum += (s[0].freq & open[s[0].symbol]) + (s[1].freq & open[s[1].symbol]);
       pairTotals[k] = sum;

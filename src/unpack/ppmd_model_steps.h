@@ -30,9 +30,11 @@ inline void swapStates(PpmState* a, PpmState* b) {
 VOK_PPM_STEP uint16_t* PpmModel::binaryProbability(PpmContext* c) {
   PpmState* s = c->oneState();
   hiBitsFlag_ = hb2Flag_[foundState_->symbol];
-  int column = prevSuccess_ + ns2BSIndx_[context(c->suffix())->numStats - 1] + hiBitsFlag_ +
-               2 * hb2Flag_[s->symbol] + (runLength_ < 0 ? 32 : 0);
-  return &binSumm_[s->freq - 1][column];
+  // Unsigned throughout, so that no index needs widening; the last term is
+  // the sign bit of RunLength moved to bit 5.
+  uint32_t column = prevSuccess_ + ns2BSIndx_[context(c->suffix())->numStats - 1u] + hiBitsFlag_ +
+                    2u * hb2Flag_[s->symbol] + ((static_cast<uint32_t>(runLength_) >> 26) & 32);
+  return &binSumm_[0][0] + (s->freq - 1u) * 64 + column;
 }
 
 VOK_PPM_STEP void PpmModel::binaryHit(uint16_t* probability) {
@@ -80,7 +82,7 @@ VOK_PPM_STEP void PpmModel::update1() {
 
 VOK_PPM_STEP void PpmModel::updateBin() {
   PpmState* s = foundState_;
-  if (s->freq < 128) s->freq++;
+  s->freq = static_cast<uint8_t>(s->freq + (s->freq < 128));
   prevSuccess_ = 1;
   runLength_++;
   nextContext();
