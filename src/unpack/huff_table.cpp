@@ -4,12 +4,19 @@
 #include "unpack/bit_reader.h"
 
 void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
+  // Runs of equal lengths are common; two tallies halve the chains of
+  // increments of one counter that each wait for the previous.
   uint32_t counts[16] = {};
-  for (int i = 0; i < count; i++) {
-    table.symbols[i] = 0;
+  uint32_t oddCounts[16] = {};
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
     counts[lengths[i] & 15]++;
+    oddCounts[lengths[i + 1] & 15]++;
   }
+  if (i < count) counts[lengths[i] & 15]++;
+  for (int length = 1; length < 16; length++) counts[length] += oddCounts[length];
   counts[0] = 0;
+  fillMemory(table.symbols, 0, sizeof(table.symbols[0]) * size_t(count));
 
   table.limit[0] = 0;
   table.position[0] = 0;
