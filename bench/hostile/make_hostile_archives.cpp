@@ -21,49 +21,22 @@
 #include "pack/archive_writer.h"
 #include "pack/filter_record_writer.h"
 #include "pack/lz_encoder.h"
-#include "pack/vm_assembler.h"
-#include "unpack/filter_vm.h"
+#include "support/hostile_filters.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes largeOutputProgram() {
-  VmAssembler assembler;
-  assembler.emit(kVmMov, vmAbs(kVmOutputSizeAddress), vmImm(0x3BFFF));
-  assembler.emit(kVmRet);
-  return assembler.build();
-}
-
-Bytes loopProgram() {
-  VmAssembler assembler;
-  int loop = assembler.newLabel();
-  assembler.bind(loop);
-  assembler.jump(kVmJmp, loop);
-  return assembler.build();
-}
-
-Bytes returnProgram() {
-  VmAssembler assembler;
-  assembler.emit(kVmRet);
-  return assembler.build();
-}
+using hostile::largeOutputProgram;
+using hostile::loopProgram;
+using hostile::region;
+using hostile::returnProgram;
 
 // `dropBytes` bytes are cut from the end of the record.
 void addRecord(LzEncoder& encoder, const FilterRecordSpec& spec, size_t dropBytes = 0) {
   EncodedFilterRecord record = encodeFilterRecord(spec);
   record.bytes.resize(record.bytes.size() - dropBytes);
   encoder.filterRecord(record.flags, record.bytes);
-}
-
-FilterRecordSpec region(int number, const Bytes& code, uint32_t start, uint32_t length) {
-  FilterRecordSpec spec;
-  spec.number = number;
-  spec.code = code;
-  spec.blockStart = start;
-  spec.giveLength = number >= 0;
-  spec.blockLength = length;
-  return spec;
 }
 
 bool writeArchive(const std::string& path, const std::vector<FileEntry>& subBlocksFirst,

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(cd "$build/native" && pwd)
 work=$native/hostile
 mkdir -p "$work"
-c++ -std=c++17 -O2 -fno-rtti -I"$root/src" "$root/bench/hostile/make_hostile_archives.cpp" \
+c++ -std=c++17 -O2 -fno-rtti -I"$root/src" -I"$root/tests" "$root/bench/hostile/make_hostile_archives.cpp" \
   "$native/libvokpack.a" "$native/libvokcore.a" -o "$work/make_hostile_archives" || exit 1
 "$work/make_hostile_archives" "$work" || exit 1
 measure() {

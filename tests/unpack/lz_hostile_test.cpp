@@ -11,46 +11,19 @@
 #include "lz_script.h"
 #include "lz_test_support.h"
 #include "pack/filter_record_writer.h"
-#include "pack/vm_assembler.h"
+#include "support/hostile_filters.h"
 #include "unpack/filters.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// States an output of 0x3BFFF bytes, whatever the block.
-Bytes largeOutputProgram() {
-  VmAssembler assembler;
-  assembler.emit(kVmMov, vmAbs(kVmOutputSizeAddress), vmImm(0x3BFFF));
-  assembler.emit(kVmRet);
-  return assembler.build();
-}
+using hostile::largeOutputProgram;
+using hostile::loopProgram;
+using hostile::returnProgram;
 
-// One jump to itself.
-Bytes loopProgram() {
-  VmAssembler assembler;
-  int loop = assembler.newLabel();
-  assembler.bind(loop);
-  assembler.jump(kVmJmp, loop);
-  return assembler.build();
-}
-
-Bytes returnProgram() {
-  VmAssembler assembler;
-  assembler.emit(kVmRet);
-  return assembler.build();
-}
-
-// A record over `length` bytes `start` bytes ahead: a new filter `number`
-// with `code`, or (number -1, no code) the last filter with its length.
 void addRecord(LzScript& s, int number, const Bytes& code, uint32_t start, uint32_t length) {
-  FilterRecordSpec spec;
-  spec.number = number;
-  spec.code = code;
-  spec.blockStart = start;
-  spec.giveLength = number >= 0;
-  spec.blockLength = length;
-  EncodedFilterRecord record = encodeFilterRecord(spec);
+  EncodedFilterRecord record = encodeFilterRecord(hostile::region(number, code, start, length));
   s.encoder.filterRecord(record.flags, record.bytes);
 }
 
