@@ -118,36 +118,6 @@ void PpmModel::firstEscape() {
   prevSuccess_ = 0;
 }
 
-bool PpmModel::nextMaskedContext() {
-  PpmContext* c = minContext_;
-  do {
-    orderFall_++;
-    uint32_t suffix = c->suffix();
-    if (!inUnits(suffix, PpmArena::kUnitSize)) return false;
-    c = context(suffix);
-  } while (c->numStats == numMasked_);
-  minContext_ = c;
-  // A shorter context holds every symbol of the longer ones; anything else
-  // is not a model this code built.
-  return c->numStats > numMasked_ && c->numStats <= 256 && inUnits(c->stats(), c->numStats * sizeof(PpmState));
-}
-
-PpmSee* PpmModel::escapeEstimate(int unmasked, uint32_t* escapeFreq) {
-  PpmContext* c = minContext_;
-  int n = c->numStats;
-  if (n == 256) {
-    *escapeFreq = 1;
-    return &dummySee_;
-  }
-  int column = (unmasked < context(c->suffix())->numStats - n) + 2 * (c->summFreq < 11 * n) +
-               4 * (numMasked_ > unmasked) + hiBitsFlag_;
-  PpmSee* see = &see2_[ns2Indx_[unmasked - 1]][column];
-  uint32_t r = see->summ >> see->shift;
-  see->summ = static_cast<uint16_t>(see->summ - r);
-  *escapeFreq = r + (r == 0);
-  return see;
-}
-
 void PpmModel::maskedHit(PpmState* s, PpmSee* see) {
   if (see->shift < kPeriodBits && --see->count == 0) {
     see->summ = static_cast<uint16_t>(see->summ << 1);

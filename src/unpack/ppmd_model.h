@@ -114,8 +114,8 @@ class PpmModel {
   void firstEscape();
   // Moves to the next shorter context that has an unmasked symbol; false
   // when there is none or the context is damaged.
-  bool nextMaskedContext();
-  PpmSee* escapeEstimate(int unmasked, uint32_t* escapeFreq);
+  inline bool nextMaskedContext();
+  inline PpmSee* escapeEstimate(int unmasked, uint32_t* escapeFreq);
   void maskedHit(PpmState* state, PpmSee* see);
   void maskedEscape(PpmSee* see, uint32_t total);
   // Every symbol may be coded again: the first escape of a symbol starts
