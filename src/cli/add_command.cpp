@@ -211,19 +211,11 @@ int threadCount(const PackOptions& options) {
   return options.threads > 0 ? options.threads : std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-// The compressor of the main thread, which packs solid archives and files
-// in pieces: with more than one thread it finds matches on a second one.
-CompressionSettings mainSettings(const PackOptions& options, int threads) {
-  CompressionSettings settings = options.compression;
-  settings.secondThread = threads > 1;
-  return settings;
-}
-
 // One run of `vok a` or `vok sfx`.
 class Packer {
  public:
   explicit Packer(const PackOptions& options)
-      : options_(options), threads_(threadCount(options)), compressor_(mainSettings(options, threads_)) {}
+      : options_(options), threads_(threadCount(options)), compressor_(options.compression) {}
 
   int run();
 
@@ -262,6 +254,9 @@ class Packer {
   uint8_t keys_[2][16] = {}, ivs_[2][16] = {};
   bool derived_[2] = {false, false};
   SaltBytes dataSalt_ = {};
+  // Chooses the method and filters of each file of a segmented stream
+  // (whose workers pack it) and, with one thread, packs the whole files of
+  // a non-solid archive.
   Compressor compressor_;
   std::unique_ptr<ArchiveSink> sink_;
   // Whole files of a non-solid archive are packed ahead on these threads.
