@@ -106,6 +106,28 @@ TEST(PackThreads, EveryThreadCountWritesTheSameArchive) {
   }
 }
 
+// A solid stream of several 8 MiB segments, packed on workers: the same
+// archive for every thread count, with the empty files (outside the
+// stream) written in their places between the segments' files.
+TEST(PackThreads, SolidSegmentsOnWorkersWriteTheSameArchive) {
+  TempFolder work;
+  for (int i = 0; i < 5; i++) {
+    writeFile(work.path("app/part" + std::to_string(i) + ".txt"), textLike(4 << 20, 50 + i));
+    writeFile(work.path("app/part" + std::to_string(i) + "e.txt"), "");
+  }
+  std::string first;
+  for (const char* threads : {"-T1", "-T2", "-T3"}) {
+    const RunResult made = runVok(work, work.path(""), std::string("a -q -s -m1 ") + threads + " out.vok app");
+    ASSERT_EQ(made.code, 0) << threads << made.err;
+    const std::string archive = readText(work.path("out.vok"));
+    if (first.empty()) first = archive;
+    EXPECT_TRUE(archive == first) << threads;
+  }
+  const RunResult extracted = runVok(work, work.path(""), "x -q -y -o ex out.vok");
+  ASSERT_EQ(extracted.code, 0) << extracted.err;
+  EXPECT_EQ(treeOf(work.path("app")), treeOf(work.path("ex/app")));
+}
+
 // Without a terminal there is no progress bar: one summary line, nothing
 // on standard error.
 TEST(PackOutput, WithoutATerminalOnlyTheSummaryIsPrinted) {
