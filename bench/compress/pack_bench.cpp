@@ -131,14 +131,10 @@ int main(int argc, char** argv) {
   std::vector<Member> members = whole ? std::vector<Member>{{"corpus.tar", tar}} : tarMembers(tar);
   if (settings.solid) {
     std::vector<std::string> names;
-    std::vector<ContentSketch> sketches;
-    for (const Member& m : members) {
-      names.push_back(m.name);
-      sketches.push_back(sketchContent(m.data.data(), m.data.size()));
-    }
+    for (const Member& m : members) names.push_back(m.name);
+    auto sketchOf = [&](size_t i) { return sketchContent(members[i].data.data(), members[i].data.size()); };
     std::vector<Member> ordered;
-    std::vector<size_t> order = Compressor::solidOrder(names, sketches);
-    if (getenv("T_NAMEORDER")) order = Compressor::solidOrder(names); // TUNE
+    std::vector<size_t> order = Compressor::solidOrder(names, sketchOf);
     for (size_t i : order) ordered.push_back(std::move(members[i]));
     members.swap(ordered);
   }

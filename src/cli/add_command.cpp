@@ -193,17 +193,19 @@ ContentSketch sketchFile(const std::string& path) {
 std::vector<SourceItem> solidOrdered(const std::vector<SourceItem>& items, bool byContent) {
   std::vector<SourceItem> ordered, files;
   std::vector<std::string> names;
-  std::vector<ContentSketch> sketches;
   for (const SourceItem& item : items) {
     if (item.directory) {
       ordered.push_back(item);
     } else {
       files.push_back(item);
       names.push_back(item.archivePath);
-      sketches.push_back(item.size == 0 || !byContent ? ContentSketch() : sketchFile(item.diskPath));
     }
   }
-  for (size_t index : Compressor::solidOrder(names, sketches)) ordered.push_back(files[index]);
+  auto sketchOf = [&](size_t index) {
+    return files[index].size == 0 ? ContentSketch() : sketchFile(files[index].diskPath);
+  };
+  const std::vector<size_t> order = byContent ? Compressor::solidOrder(names, sketchOf) : Compressor::solidOrder(names);
+  for (size_t index : order) ordered.push_back(files[index]);
   return ordered;
 }
 

@@ -243,12 +243,18 @@ std::vector<size_t> Compressor::solidOrder(const std::vector<std::string>& names
 }
 
 std::vector<size_t> Compressor::solidOrder(const std::vector<std::string>& names,
-                                           const std::vector<ContentSketch>& sketches) {
+                                           const std::function<ContentSketch(size_t)>& sketchOf) {
   std::vector<size_t> order = solidOrder(names);
   for (size_t first = 0; first < order.size();) {
     size_t end = first + 1;
     while (end < order.size() && extensionOf(names[order[end]]) == extensionOf(names[order[first]])) end++;
     std::vector<size_t> group(order.begin() + first, order.begin() + end);
+    if (group.size() < 3 || group.size() > kMaxChainedFiles) {
+      first = end;
+      continue;
+    }
+    std::vector<ContentSketch> sketches(names.size());
+    for (size_t index : group) sketches[index] = sketchOf(index);
     chainBySimilarity(group, sketches);
     std::copy(group.begin(), group.end(), order.begin() + first);
     first = end;

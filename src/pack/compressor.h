@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,9 +112,11 @@ class Compressor {
   // share the stream (and the method) one after another.
   static std::vector<size_t> solidOrder(const std::vector<std::string>& names);
   // The same, with like files of one extension one after another (see
-  // solid_order.h); `sketches` are those of the files in `names`.
+  // solid_order.h). `sketchOf` gives the sketch of the file at an index
+  // of `names`; it is asked only for the files of groups that get
+  // chained (more than two, at most kMaxChainedFiles).
   static std::vector<size_t> solidOrder(const std::vector<std::string>& names,
-                                        const std::vector<ContentSketch>& sketches);
+                                        const std::function<ContentSketch(size_t)>& sketchOf);
 
  private:
   // Whether LZ packs this text file (made of long repeats) smaller than the

@@ -52,19 +52,25 @@ TEST(SolidOrder, LikeFilesFollowEachOtherWithinAnExtension) {
   std::vector<std::vector<uint8_t>> contents = {
       a, b, textBytes(30000, 3), sharing(a, 50000, 60000, 4), noiseBytes(60000, 5), sharing(b, 50000, 60000, 6),
   };
-  std::vector<ContentSketch> sketches;
-  for (const auto& data : contents) sketches.push_back(sketchContent(data.data(), data.size()));
+  std::vector<int> asked(contents.size(), 0);
+  auto sketchOf = [&](size_t i) {
+    asked[i]++;
+    return sketchContent(contents[i].data(), contents[i].size());
+  };
 
   // By name: a, a2, b, b2, c, then the text. By content a2 follows a, b2
   // follows b, and c (like nothing) keeps its place after them.
   std::vector<size_t> byName = Compressor::solidOrder(names);
   EXPECT_EQ(byName, (std::vector<size_t>{0, 3, 1, 5, 4, 2}));
-  std::vector<size_t> byContent = Compressor::solidOrder(names, sketches);
+  std::vector<size_t> byContent = Compressor::solidOrder(names, sketchOf);
   EXPECT_EQ(byContent, (std::vector<size_t>{0, 3, 1, 5, 4, 2}));
+  // Only files of groups that get chained are sketched: the text file is
+  // alone in its group.
+  EXPECT_EQ(asked, (std::vector<int>{1, 1, 0, 1, 1, 1}));
 
   // The same files under other names: the chain still pairs them.
   const std::vector<std::string> shuffled = {"p.dll", "q.dll", "notes.txt", "r.dll", "m.dll", "z.dll"};
-  std::vector<size_t> order = Compressor::solidOrder(shuffled, sketches);
+  std::vector<size_t> order = Compressor::solidOrder(shuffled, sketchOf);
   // By name m (c), p (a), q (b), r (a2), z (b2): c starts, then the most
   // like c of the rest (none: the first by name, a), then a2, then b, b2.
   EXPECT_EQ(order, (std::vector<size_t>{4, 0, 3, 1, 5, 2}));
