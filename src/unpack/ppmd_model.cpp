@@ -175,13 +175,17 @@ int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
   int symbol;
   for (;;) {
     symbol = decodeFirst(local);
-    if (symbol == kEscaped) {
-      // The rare path works on the decoder object itself.
+    // One test for both rare outcomes: an escape (kEscaped) and damaged
+    // data (-1).
+    if (static_cast<uint32_t>(symbol) > 255) {
+      if (symbol < 0) break;
+      // The escape path works on the decoder object itself.
       local.storeTo(coder);
       symbol = decodeMasked(coder);
       local = PpmLocalRangeDecoder(coder);
+      if (symbol < 0) break;
     }
-    if (symbol < 0 || symbol == escape) break;
+    if (symbol == escape) break;
     *out++ = static_cast<uint8_t>(symbol);
     if (out == end || local.pastBorder()) {
       symbol = 256;

@@ -82,7 +82,7 @@ VOK_PPM_STEP void PpmModel::update1() {
 
 VOK_PPM_STEP void PpmModel::updateBin() {
   PpmState* s = foundState_;
-  s->freq = static_cast<uint8_t>(s->freq + (s->freq < 128));
+  if (s->freq < 128) s->freq++;
   prevSuccess_ = 1;
   runLength_++;
   nextContext();
