@@ -18,10 +18,14 @@ head -c 200000 /dev/urandom >"$work/app/docs/random.bin"
 printf 'Title=Window test\nText=Press Install\nPath=%s\n' "$(windows_path "$work/installed")" >"$work/script.txt"
 pack "$work/setup.exe" "$work/script.txt" "$work/app"
 
-# Many files behind a large first one: a Cancel queued behind Install is
-# seen while the first file is written, before the rest.
+# Many files behind a large first one: a Cancel queued behind Install
+# stops the run before the last of them. The window takes the click only
+# once it has drained the messages before it (about 120 small files in on
+# a quiet machine), so the files are many enough that a loaded machine,
+# where the click comes later, still stops before the end.
+small_files=2000
 head -c 20000000 /dev/urandom >"$work/many/a-large.bin"
-for i in $(seq 1 200); do echo "$i" >"$work/many/file$i.txt"; done
+for i in $(seq 1 $small_files); do echo "$i" >"$work/many/file$i.txt"; done
 printf 'Title=Cancel test\nPath=%s\n' "$(windows_path "$work/cancelled")" >"$work/cancel.txt"
 pack "$work/cancel.exe" "$work/cancel.txt" "$work/many"
 
@@ -63,7 +67,7 @@ if [ -n "$window" ]; then
   click_cancel "$window"
   expect_eq "Cancel during the extraction: exit code" "$(finish)" 255
   extracted=$(find "$work/cancelled" -name 'file*.txt' 2>/dev/null | wc -l)
-  if [ "$extracted" -lt 200 ]; then ok "Cancel during the extraction: stopped ($extracted small files)"; else bad "Cancel during the extraction: every file extracted"; fi
+  if [ "$extracted" -lt "$small_files" ]; then ok "Cancel during the extraction: stopped ($extracted small files)"; else bad "Cancel during the extraction: every file extracted"; fi
   # A file cut short by the stop is deleted; one that was finished stays whole.
   large="$work/cancelled/a-large.bin"
   if [ ! -e "$large" ] || [ "$(stat -c %s "$large")" = 20000000 ]; then
