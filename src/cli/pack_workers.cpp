@@ -3,6 +3,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "common/error_state.h"
 #include "crypt/crc32.h"
@@ -34,65 +35,26 @@ WholeFileResult readAndPack(Compressor& compressor, const std::string& diskPath,
 }
 
 PackWorkers::PackWorkers(const CompressionSettings& settings, int threads) {
-  for (int i = 0; i < threads; i++) threads_.emplace_back(&PackWorkers::work, this, settings);
+  for (int i = 0; i < threads; i++) {
+    // Each worker makes its compressor on its own thread, at its first file.
+    std::shared_ptr<std::unique_ptr<Compressor>> compressor = std::make_shared<std::unique_ptr<Compressor>>();
+    jobs_.addWorker([settings, compressor](Job& job) {
+      if (!*compressor) *compressor = std::make_unique<Compressor>(settings);
+      job.result = readAndPack(**compressor, job.diskPath, job.archivePath, job.size);
+    });
+  }
 }
 
-PackWorkers::~PackWorkers() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  jobReady_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-}
+PackWorkers::~PackWorkers() { jobs_.stop(); }
 
 void PackWorkers::submit(const std::string& diskPath, const std::string& archivePath, uint64_t size) {
   std::unique_ptr<Job> job(new Job);
   job->diskPath = diskPath;
   job->archivePath = archivePath;
   job->size = size;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  jobReady_.notify_one();
+  jobs_.submit(std::move(job));
 }
 
-size_t PackWorkers::queued() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return jobs_.size();
-}
+size_t PackWorkers::queued() const { return jobs_.size(); }
 
-WholeFileResult PackWorkers::takeNext() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  jobDone_.wait(lock, [this] { return !jobs_.empty() && jobs_.front()->done; });
-  WholeFileResult result = std::move(jobs_.front()->result);
-  jobs_.pop_front();
-  return result;
-}
-
-void PackWorkers::work(const CompressionSettings& settings) {
-  Compressor compressor(settings);
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    Job* job = nullptr;
-    jobReady_.wait(lock, [&] {
-      if (stopping_) return true;
-      for (const std::unique_ptr<Job>& queued : jobs_) {
-        if (!queued->started) {
-          job = queued.get();
-          return true;
-        }
-      }
-      return false;
-    });
-    if (stopping_) return;
-    job->started = true;
-    lock.unlock();
-    WholeFileResult result = readAndPack(compressor, job->diskPath, job->archivePath, job->size);
-    lock.lock();
-    job->result = std::move(result);
-    job->done = true;
-    jobDone_.notify_all();
-  }
-}
+WholeFileResult PackWorkers::takeNext() { return std::move(jobs_.takeNext()->result); }

@@ -8,16 +8,12 @@
 // per queued file, a compressor per worker).
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pack/compressor.h"
+#include "pack/ordered_job_queue.h"
 
 struct WholeFileResult {
   int error = -1;        // an exit code when the file could not be read or packed
@@ -48,14 +44,8 @@ class PackWorkers {
   struct Job {
     std::string diskPath, archivePath;
     uint64_t size = 0;
-    bool started = false, done = false;
     WholeFileResult result;
   };
-  void work(const CompressionSettings& settings);
 
-  mutable std::mutex mutex_;
-  std::condition_variable jobReady_, jobDone_;
-  std::deque<std::unique_ptr<Job>> jobs_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  OrderedJobQueue<Job> jobs_;
 };

@@ -29,18 +29,11 @@ SegmentedStream::SegmentedStream(Compressor& compressor, int threads, uint64_t e
   maxInFlight_ = size_t(workers) + 1;
   for (int i = 0; i < workers; i++) {
     std::shared_ptr<PackStream> stream(compressor_.makeStream(findAhead).release());
-    threads_.emplace_back([this, stream] { work(*stream); });
+    segments_.addWorker([this, stream](Segment& segment) { packSegment(*stream, segment); });
   }
 }
 
-SegmentedStream::~SegmentedStream() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  segmentReady_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-}
+SegmentedStream::~SegmentedStream() { segments_.stop(); }
 
 PackedFile SegmentedStream::beginFile(const uint8_t* sample, size_t sampleSize) {
   if (inFile_) throw std::logic_error("a file begins before the last one ended");
@@ -127,33 +120,17 @@ bool SegmentedStream::submit() {
     std::unique_ptr<Segment> done(std::move(filling_));
     return deliverOne(*done);
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(filling_));
-  }
-  segmentReady_.notify_one();
+  segments_.submit(std::move(filling_));
   return deliver(maxInFlight_);
 }
 
 bool SegmentedStream::deliver(size_t inFlight) {
-  for (;;) {
-    std::unique_ptr<Segment> front;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (queue_.empty()) return true;
-      if (!queue_.front()->done) {
-        if (queue_.size() <= inFlight) return true;
-        segmentDone_.wait(lock, [this] { return queue_.front()->done; });
-      }
-      front = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    if (!deliverOne(*front)) return false;
-  }
+  while (std::unique_ptr<Segment> done = segments_.takeDone(inFlight))
+    if (!deliverOne(*done)) return false;
+  return true;
 }
 
-bool SegmentedStream::deliverOne(Segment& segment) {
-  if (!segment.error.empty()) throw std::runtime_error(segment.error);
+bool SegmentedStream::deliverOne(const Segment& segment) {
   for (const Portion& portion : segment.portions) {
     if (!output_(portion.file, portion.packed, portion.fileEnds)) {
       stopped_ = true;
@@ -164,51 +141,23 @@ bool SegmentedStream::deliverOne(Segment& segment) {
 }
 
 void SegmentedStream::packSegment(PackStream& stream, Segment& segment) {
-  try {
-    std::vector<Portion>& portions = segment.portions;
-    const Portion& first = portions.front();
-    // The stream's first file (or a file of a non-solid archive) starts the
-    // decoder afresh; anywhere else the segment starts from what the
-    // decoder's window holds.
-    if (first.fileOffset != 0 || first.solid)
-      stream.beginSegment(segment.window.data(), segment.window.size(), segment.filterKinds);
-    for (size_t i = 0; i < portions.size(); i++) {
-      Portion& portion = portions[i];
-      if (portion.fileOffset == 0) stream.beginFile(portion.solid, portion.plan);
-      else stream.continueFile(portion.plan, portion.fileOffset);
-      stream.packPiece(portion.bytes.data(), portion.bytes.size(), portion.fileEnds);
-      const bool segmentEnds = i + 1 == portions.size();
-      portion.packed = portion.fileEnds ? stream.endFile(segmentEnds) : stream.cutFile();
-      std::vector<uint8_t>().swap(portion.bytes);
-    }
-    std::vector<uint8_t>().swap(segment.window);
-    if (stream.filterKinds() != segment.filterKindsAfter)
-      throw std::logic_error("a segment's filter list differs from the one foreseen");
-  } catch (const std::exception& failure) {
-    segment.error = failure.what();
+  std::vector<Portion>& portions = segment.portions;
+  const Portion& first = portions.front();
+  // The stream's first file (or a file of a non-solid archive) starts the
+  // decoder afresh; anywhere else the segment starts from what the
+  // decoder's window holds.
+  if (first.fileOffset != 0 || first.solid)
+    stream.beginSegment(segment.window.data(), segment.window.size(), segment.filterKinds);
+  for (size_t i = 0; i < portions.size(); i++) {
+    Portion& portion = portions[i];
+    if (portion.fileOffset == 0) stream.beginFile(portion.solid, portion.plan);
+    else stream.continueFile(portion.plan, portion.fileOffset);
+    stream.packPiece(portion.bytes.data(), portion.bytes.size(), portion.fileEnds);
+    const bool segmentEnds = i + 1 == portions.size();
+    portion.packed = portion.fileEnds ? stream.endFile(segmentEnds) : stream.cutFile();
+    std::vector<uint8_t>().swap(portion.bytes);
   }
-}
-
-void SegmentedStream::work(PackStream& stream) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    Segment* segment = nullptr;
-    segmentReady_.wait(lock, [&] {
-      if (stopping_) return true;
-      for (const std::unique_ptr<Segment>& queued : queue_) {
-        if (!queued->started) {
-          segment = queued.get();
-          return true;
-        }
-      }
-      return false;
-    });
-    if (stopping_) return;
-    segment->started = true;
-    lock.unlock();
-    packSegment(stream, *segment);
-    lock.lock();
-    segment->done = true;
-    segmentDone_.notify_all();
-  }
+  std::vector<uint8_t>().swap(segment.window);
+  if (stream.filterKinds() != segment.filterKindsAfter)
+    throw std::logic_error("a segment's filter list differs from the one foreseen");
 }

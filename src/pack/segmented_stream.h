@@ -25,17 +25,13 @@
 // returns false. A fault of the packer throws.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "pack/compressor.h"
+#include "pack/ordered_job_queue.h"
 #include "pack/pack_stream.h"
 
 // Input bytes per segment: several MiB, so the new table set, the distances
@@ -81,18 +77,15 @@ class SegmentedStream {
     std::vector<int> filterKinds;  // the decoder's filter list at its start
     std::vector<int> filterKindsAfter;  // ... and at its end, as predicted
     std::vector<Portion> portions;
-    bool started = false, done = false;
-    std::string error;
   };
 
   void packSegment(PackStream& stream, Segment& segment);
   // Hands the segment being filled to the workers (or packs it here).
   bool submit();
-  // Delivers finished segments in order; with `wait`, until at most
-  // `inFlight` remain.
+  // Delivers finished segments in order, waiting while more than
+  // `inFlight` are queued.
   bool deliver(size_t inFlight);
-  bool deliverOne(Segment& segment);
-  void work(PackStream& stream);
+  bool deliverOne(const Segment& segment);
 
   Compressor& compressor_;
   const size_t segmentBytes_;
@@ -116,9 +109,6 @@ class SegmentedStream {
   // Packing on this thread (one worker): the stream packer.
   std::unique_ptr<PackStream> inline_;
   size_t maxInFlight_ = 0;
-  std::mutex mutex_;
-  std::condition_variable segmentReady_, segmentDone_;
-  std::deque<std::unique_ptr<Segment>> queue_;  // submitted, not delivered
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  // Submitted, not delivered; last, so its workers stop before the rest goes.
+  OrderedJobQueue<Segment> segments_;
 };
