@@ -11,6 +11,10 @@ uint32_t load32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 
 
 const size_t kSample = 1 << 18;
 
+const uint32_t kMostSections = 96;
+// A code section smaller than this has nothing for the call filter.
+const uint32_t kSmallestCodeRange = 16;
+
 }  // namespace
 
 bool looksLikeText(const uint8_t* data, size_t size) {
@@ -48,6 +52,41 @@ bool looksLikeX86Code(const uint8_t* data, size_t size) {
     if (top == 0 || top == 0xFF) calls++;
   }
   return calls * 400 > size;
+}
+
+std::vector<FileRange> peCodeRanges(const uint8_t* data, size_t size) {
+  std::vector<FileRange> ranges;
+  if (size < 0x40 || data[0] != 'M' || data[1] != 'Z') return ranges;
+  const uint64_t pe = load32(data + 0x3C);
+  // Signature (4), file header (20), then the optional header.
+  if (pe + 24 > size || load32(data + pe) != 0x00004550) return ranges;
+  const uint32_t sections = uint32_t(data[pe + 6]) | uint32_t(data[pe + 7]) << 8;
+  const uint32_t optionalSize = uint32_t(data[pe + 20]) | uint32_t(data[pe + 21]) << 8;
+  const uint64_t table = pe + 24 + optionalSize;
+  // Windows loads images of at most 96 sections; more is no image to trust.
+  if (sections > kMostSections) return ranges;
+  const uint32_t kCode = 0x00000020, kExecute = 0x20000000;
+  for (uint32_t i = 0; i < sections; i++) {
+    const uint64_t at = table + uint64_t(i) * 40;
+    if (at + 40 > size) return std::vector<FileRange>();
+    const uint32_t rawSize = load32(data + at + 16), rawOffset = load32(data + at + 20);
+    const uint32_t characteristics = load32(data + at + 36);
+    if ((characteristics & (kCode | kExecute)) == 0 || rawSize < kSmallestCodeRange) continue;
+    ranges.push_back({rawOffset, rawSize});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const FileRange& a, const FileRange& b) { return a.offset < b.offset; });
+  // Sections that overlap in the file are taken as one range: a byte is
+  // filtered once.
+  std::vector<FileRange> merged;
+  for (const FileRange& range : ranges) {
+    if (!merged.empty() && range.offset <= merged.back().offset + merged.back().length) {
+      FileRange& last = merged.back();
+      last.length = std::max(last.length, range.offset + range.length - last.offset);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
 }
 
 double entropyBits(const uint8_t* data, size_t size) {

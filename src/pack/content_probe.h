@@ -14,6 +14,19 @@ bool looksLikeText(const uint8_t* data, size_t size);
 // (E8 followed by a near offset) are frequent enough to be code.
 bool looksLikeX86Code(const uint8_t* data, size_t size);
 
+// A stretch of a file, by offset and length.
+struct FileRange {
+  uint64_t offset;
+  uint64_t length;
+};
+
+// The file ranges of a Windows program image's code sections (those marked
+// as code or executable), in file order, as its section table lists them
+// within `size` bytes of the start; sections that overlap make one range.
+// Empty when the data is no PE image, its headers do not say, or it lists
+// no code (the filters then take the whole file).
+std::vector<FileRange> peCodeRanges(const uint8_t* data, size_t size);
+
 // The channel count (1..4) whose delta form makes the data markedly more
 // predictable, or 0 when none does. Judged by order-0 entropy of a sample.
 int deltaChannelsFor(const uint8_t* data, size_t size);

@@ -158,14 +158,24 @@ std::vector<uint8_t> applyStreamFilters(const uint8_t* data, size_t size, const 
   std::vector<uint8_t> out(data, data + size);
   if (plan.filter == StreamFilter::kX86 || plan.filter == StreamFilter::kX86Jumps) {
     bool jumps = plan.filter == StreamFilter::kX86Jumps;
-    for (uint32_t at = 0; at < out.size(); at += kX86Region) {
-      uint32_t length = std::min<uint32_t>(kX86Region, uint32_t(out.size() - at));
-      if (fileOffset + at + length > kX86Reach) break;
-      if (length <= 4) break;
-      std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
-      x86Encode(region, uint32_t(fileOffset + at), jumps);
-      std::copy(region.begin(), region.end(), out.begin() + at);
-      regions.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
+    std::vector<FileRange> code = plan.codeRanges;
+    if (code.empty()) code.push_back({0, ~uint64_t(0) >> 1});
+    for (const FileRange& range : code) {
+      // The range's part in this piece, in regions counted from the range's start.
+      uint64_t rangeEnd = std::min(range.offset + range.length, fileOffset + out.size());
+      uint64_t from = range.offset;
+      if (from < fileOffset) from += (fileOffset - from) / kX86Region * kX86Region;
+      for (; from < rangeEnd; from += kX86Region) {
+        uint64_t regionStart = std::max(from, fileOffset);
+        uint64_t regionEnd = std::min(from + kX86Region, rangeEnd);
+        if (regionEnd > kX86Reach) break;
+        if (regionEnd <= regionStart + 4) continue;
+        uint32_t at = uint32_t(regionStart - fileOffset), length = uint32_t(regionEnd - regionStart);
+        std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
+        x86Encode(region, uint32_t(regionStart), jumps);
+        std::copy(region.begin(), region.end(), out.begin() + at);
+        regions.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
+      }
     }
   } else if (plan.filter == StreamFilter::kDelta) {
     uint32_t channels = uint32_t(std::max(1, std::min(plan.deltaChannels, 32)));

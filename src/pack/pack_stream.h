@@ -17,6 +17,7 @@
 #include "pack/lz_block_coder.h"
 #include "pack/lz_encoder.h"
 #include "pack/lz_parser.h"
+#include "pack/content_probe.h"
 #include "pack/match_finder.h"
 #include "pack/ppmd_encoder.h"
 
@@ -34,6 +35,9 @@ struct FilePlan {
   int ppmdMemoryMB = 16;  // the arena: (MaxMB + 1) MiB with MaxMB = this - 1
   StreamFilter filter = StreamFilter::kNone;
   int deltaChannels = 1;
+  // The x86 filters: the file ranges of a program's code, or empty for the
+  // whole file.
+  std::vector<FileRange> codeRanges;
 };
 
 // A filter region of a piece of data: where it starts (relative to the
