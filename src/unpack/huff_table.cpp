@@ -1,9 +1,15 @@
 #include "unpack/huff_table.h"
 
-#include "common/memory.h"
 #include "unpack/bit_reader.h"
 
-void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
+namespace {
+inline void storePair(uint32_t* to, uint64_t pair) {
+  typedef uint64_t __attribute__((may_alias, aligned(4))) PairWord;
+  *reinterpret_cast<PairWord*>(to) = pair;
+}
+}  // namespace
+
+void buildTable(HuffTable& table, const uint8_t* lengths, int count, QuickWidth width) {
   // Runs of equal lengths are common; two tallies halve the chains of
   // increments of one counter that each wait for the previous.
   uint32_t counts[16] = {};
@@ -16,13 +22,13 @@ void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
   if (i < count) counts[lengths[i] & 15]++;
   for (int length = 1; length < 16; length++) counts[length] += oddCounts[length];
   counts[0] = 0;
-  fillMemory(table.symbols, 0, sizeof(table.symbols[0]) * size_t(count));
 
   table.limit[0] = 0;
   table.position[0] = 0;
   uint32_t codes = 0;
   uint32_t next[16];
   next[0] = 0;
+  int longest = 1;
   for (int length = 1; length <= kMaxCodeLength; length++) {
     // Counts stay below 300, so codes stays below 2^25 and the shift cannot
     // overflow before the clamp.
@@ -31,44 +37,60 @@ void buildTable(HuffTable& table, const uint8_t* lengths, int count) {
     table.limit[length] = limit > 0xFFFF ? 0xFFFF : limit;
     table.position[length] = table.position[length - 1] + counts[length - 1];
     next[length] = table.position[length];
+    if (counts[length] != 0) longest = length;
   }
   for (int symbol = 0; symbol < count; symbol++) {
     int length = lengths[symbol] & 15;
     if (length != 0) table.symbols[next[length]++] = uint16_t(symbol);
   }
+  // Slots past the used ones decode as symbol 0.
+  const uint32_t used = next[kMaxCodeLength];
+  for (uint32_t slot = used; slot < uint32_t(count); slot++) table.symbols[slot] = 0;
   table.symbolCount = count;
 
   // The comparison search is monotonic in the input, so the prefixes whose
   // inputs all pick length L form one run: the first input at or above
   // limit[L-1], the last input (first + 2^restBits - 2, the lowest bit
-  // ignored) below limit[L]. For L up to kQuickBits an unclamped limit[L-1]
+  // ignored) below limit[L]. For L up to quickBits an unclamped limit[L-1]
   // is a multiple of 2^(16-L), so the run starts on a prefix boundary and
-  // each slot of length L spans 2^(kQuickBits-L) prefixes of it; a clamped
+  // each slot of length L spans 2^(quickBits-L) prefixes of it; a clamped
   // limit[L-1] (0xFFFF) is above every prefix's first input and leaves no
   // run. Prefixes of no run stay 0: their code is longer, or the prefix
-  // alone does not decide it.
-  const int restBits = 16 - kQuickBits;
-  const uint32_t prefixCount = 1u << kQuickBits;
+  // alone does not decide it. A run ends at most where the next one
+  // begins (both come from the same limit), so one pass from the lowest
+  // prefix up writes every entry once.
+  const int quickBits = width == kQuickFull || longest > kQuickBits ? kQuickBits : longest;
+  const int restBits = 16 - quickBits;
+  table.quickShift = uint32_t(restBits);
+  const uint32_t prefixCount = 1u << quickBits;
   const uint32_t lastOffset = (1u << restBits) - 2;
-  fillMemory(table.quick, 0, sizeof(table.quick));
-  for (int length = 1; length <= kQuickBits; length++) {
+  uint32_t* const quick = table.quick;
+  uint32_t filled = 0;
+  for (int length = 1; length <= quickBits; length++) {
     const uint32_t low = table.limit[length - 1];
     const uint32_t high = table.limit[length];
     const uint32_t begin = (low + (1u << restBits) - 1) >> restBits;
     // Prefixes p with (p << restBits) + lastOffset < high.
     uint32_t end = high > lastOffset ? ((high - lastOffset - 1) >> restBits) + 1 : 0;
     if (end > prefixCount) end = prefixCount;
-    const int spanBits = kQuickBits - length;
+    if (begin >= end) continue;
+    for (; filled < begin; filled++) quick[filled] = 0;
+    const uint32_t span = 1u << (quickBits - length);
     const uint32_t tag = uint32_t(length) << 16;
-    for (uint32_t prefix = begin; prefix < end;) {
-      uint32_t index = ((prefix - begin) >> spanBits) + table.position[length];
-      if (index >= uint32_t(table.symbolCount)) index = 0;
-      const uint32_t entry = table.symbols[index] | tag;
-      uint32_t spanEnd = ((((prefix - begin) >> spanBits) + 1) << spanBits) + begin;
+    uint32_t index = table.position[length];
+    for (uint32_t prefix = begin; prefix < end; index++) {
+      const uint32_t entry = table.symbols[index < uint32_t(count) ? index : 0] | tag;
+      uint32_t spanEnd = prefix + span;
       if (spanEnd > end) spanEnd = end;
-      for (; prefix < spanEnd; prefix++) table.quick[prefix] = entry;
+      // Two entries per store where the span has room: the fill is most
+      // of a small file's table cost.
+      const uint64_t pair = entry | uint64_t(entry) << 32;
+      for (; prefix + 2 <= spanEnd; prefix += 2) storePair(quick + prefix, pair);
+      if (prefix < spanEnd) quick[prefix++] = entry;
     }
+    filled = end;
   }
+  for (; filled < prefixCount; filled++) quick[filled] = 0;
 }
 
 int codeLengthOf(const HuffTable& table, uint32_t bits) {

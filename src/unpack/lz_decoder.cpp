@@ -22,7 +22,7 @@ LzDecoder::LzDecoder(UnpackIO* io)
   // Tables that decode something harmless (symbol 0 from 15 bits), so that a
   // solid file that claims tables which were never built stays in bounds.
   fillMemory(oldLengths, 0, sizeof(oldLengths));
-  buildTable(mainTable, oldLengths, kMainSymbols);
+  buildTable(mainTable, oldLengths, kMainSymbols, kQuickFull);
   buildTable(distTable, oldLengths, kDistSymbols);
   buildTable(lowDistTable, oldLengths, kLowDistSymbols);
   buildTable(repLenTable, oldLengths, kRepLenSymbols);

@@ -53,7 +53,7 @@ bool LzDecoder::decodeLzItems() {
   uint8_t* const out = window;
   uint32_t position = unpPos;
   for (;;) {
-    uint32_t symbol = decodeSymbol(in, mainTable);
+    uint32_t symbol = decodeSymbolFullQuick(in, mainTable);
     if (symbol < 256) {
       out[position++] = uint8_t(symbol);
     } else if (symbol >= kSymbolLongMatch) {

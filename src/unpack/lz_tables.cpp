@@ -10,6 +10,8 @@ namespace {
 const int kTableHeadMargin = 25;
 // One code-length item: a 15-bit code plus at most 7 bits of run count.
 const int kLengthItemMargin = 5;
+// 22 bits from any bit offset move the byte position by at most 3.
+const int kLengthItemBytes = 3;
 }  // namespace
 
 bool LzDecoder::readTableSet() {
@@ -45,7 +47,7 @@ bool LzDecoder::readTableSet() {
 
   haveTables = true;
   if (input.bytePos > input.readTop) return false;
-  buildTable(mainTable, lengths, kMainSymbols);
+  buildTable(mainTable, lengths, kMainSymbols, kQuickFull);
   buildTable(distTable, lengths + kDistLengthsAt, kDistSymbols);
   buildTable(lowDistTable, lengths + kLowDistLengthsAt, kLowDistSymbols);
   buildTable(repLenTable, lengths + kRepLenLengthsAt, kRepLenSymbols);
@@ -54,24 +56,40 @@ bool LzDecoder::readTableSet() {
 }
 
 bool LzDecoder::readLengthCodes(uint8_t* lengths) {
-  for (int i = 0; i < kTableSetLengths;) {
+  int i = 0;
+  while (i < kTableSetLengths) {
     if (input.bytePos > input.readTop - kLengthItemMargin && !fillInput()) return false;
-    uint32_t code = decodeSymbol(input, lengthTable);
-    if (code < kItemRepeatShort) {
-      lengths[i] = uint8_t((code + oldLengths[i]) & 15);
-      i++;
-      continue;
+    // An item moves the reader by at most kLengthItemBytes, so the check
+    // above would not fire before any of the next `items` items: they go
+    // in one batch with the position in locals. Near the end of the data
+    // (the refill found no more) it is one item per check again.
+    int32_t room = input.readTop - kLengthItemMargin - input.bytePos;
+    int items = room > 0 ? room / kLengthItemBytes + 1 : 1;
+    BitCursor in = input.cursor();
+    for (; items > 0 && i < kTableSetLengths; items--) {
+      uint32_t code = decodeSymbol(in, lengthTable);
+      if (code < kItemRepeatShort) {
+        lengths[i] = uint8_t((code + oldLengths[i]) & 15);
+        i++;
+        continue;
+      }
+      uint32_t count;
+      if (code == kItemRepeatShort || code == kItemZerosShort) count = in.readBits(kShortRunBits) + kShortRunMin;
+      else count = in.readBits(kLongRunBits) + kLongRunMin;
+      uint8_t value = 0;
+      if (code < kItemZerosShort) {
+        // A repeat needs a previous length; the first one has none.
+        if (i == 0) {
+          input.setCursor(in);
+          return false;
+        }
+        value = lengths[i - 1];
+      }
+      int runEnd = i + int(count);
+      if (runEnd > kTableSetLengths) runEnd = kTableSetLengths;
+      for (; i < runEnd; i++) lengths[i] = value;
     }
-    uint32_t count;
-    if (code == kItemRepeatShort || code == kItemZerosShort) count = input.readBits(kShortRunBits) + kShortRunMin;
-    else count = input.readBits(kLongRunBits) + kLongRunMin;
-    uint8_t value = 0;
-    if (code < kItemZerosShort) {
-      // A repeat needs a previous length; the first one has none.
-      if (i == 0) return false;
-      value = lengths[i - 1];
-    }
-    for (uint32_t n = 0; n < count && i < kTableSetLengths; n++) lengths[i++] = value;
+    input.setCursor(in);
   }
   return true;
 }

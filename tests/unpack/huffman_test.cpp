@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -53,10 +54,13 @@ struct ReferenceTable {
 
 // Decodes every 16-bit input (followed by random bits) through the table and
 // through the reference, comparing the symbol and the bits consumed.
-void expectSameAsReference(const std::vector<uint8_t>& lengths, BitReader& reader, int shiftStep = 8) {
+// The main table's full-width build is checked through its own lookup.
+void expectSameAsReference(const std::vector<uint8_t>& lengths, BitReader& reader, int shiftStep = 8,
+                           QuickWidth width = kQuickFitted) {
   ReferenceTable reference(lengths);
+  // Reused between calls: every entry in use must be written by each build.
   static HuffTable table;
-  buildTable(table, lengths.data(), int(lengths.size()));
+  buildTable(table, lengths.data(), int(lengths.size()), width);
   for (uint32_t bits = 0; bits < 0x10000; bits++) {
     for (int shift = 0; shift < 8; shift += shiftStep) {
       uint8_t data[4] = {uint8_t(bits >> 8), uint8_t(bits), uint8_t(bits * 7), 0x5A};
@@ -77,21 +81,34 @@ void expectSameAsReference(const std::vector<uint8_t>& lengths, BitReader& reade
       ASSERT_EQ(reader.peek16(), bits);
       int used = 0;
       uint32_t expected = reference.decode(bits, used);
-      uint32_t got = decodeSymbol(reader, table);
+      uint32_t got;
+      if (width == kQuickFull) {
+        BitCursor cursor = reader.cursor();
+        got = decodeSymbolFullQuick(cursor, table);
+        reader.setCursor(cursor);
+      } else {
+        got = decodeSymbol(reader, table);
+      }
       ASSERT_EQ(got, expected) << "input " << std::hex << bits << " symbols " << lengths.size();
       ASSERT_EQ(reader.bytePos * 8 + reader.bitPos - shift, used) << "input " << std::hex << bits;
       ASSERT_EQ(codeLengthOf(table, bits), used);
     }
   }
-  // The quick table resolves every prefix that decides its code alone: one
-  // lookup wherever all inputs under the prefix take the same length of at
-  // most kQuickBits.
-  const int restBits = 16 - kQuickBits;
-  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
+  // The quick lookup takes as many bits as the longest code present, at
+  // most kQuickBits (always kQuickBits at full width), and resolves every
+  // prefix of that many bits that decides its code alone: one lookup
+  // wherever all inputs under the prefix take the same length of at most
+  // that.
+  int longest = 0;
+  for (uint8_t l : lengths) longest = std::max(longest, l & 15);
+  const int quickBits = width == kQuickFull ? kQuickBits : std::max(1, std::min(longest, kQuickBits));
+  ASSERT_EQ(16 - int(table.quickShift), quickBits) << "symbols " << lengths.size();
+  const int restBits = 16 - quickBits;
+  for (uint32_t prefix = 0; prefix < (1u << quickBits); prefix++) {
     int first = 0, last = 0;
     reference.decode(prefix << restBits, first);
     reference.decode((prefix << restBits) | ((1u << restBits) - 1), last);
-    const bool decided = first == last && first <= kQuickBits;
+    const bool decided = first == last && first <= quickBits;
     ASSERT_EQ(table.quick[prefix] != 0, decided) << "prefix " << std::hex << prefix << " symbols " << lengths.size();
   }
 }
@@ -107,6 +124,9 @@ class HuffTableTest : public ::testing::Test {
 TEST_F(HuffTableTest, SmallTablesDecodeLikeTheComparisonSearch) {
   for (int a = 0; a < 16; a++)
     for (int b = 0; b < 16; b++) expectSameAsReference({uint8_t(a), uint8_t(b)}, reader);
+  // Short codes at full width: each slot spans many prefixes.
+  for (int a = 0; a < 4; a++)
+    for (int b = 0; b < 4; b++) expectSameAsReference({uint8_t(a), uint8_t(b)}, reader, 8, kQuickFull);
   std::mt19937 random(7);
   for (int round = 0; round < 60; round++) {
     std::vector<uint8_t> lengths(3);
@@ -148,6 +168,7 @@ TEST_F(HuffTableTest, RandomTablesDecodeLikeTheComparisonSearch) {
       }
       // Also with the code starting inside a byte.
       expectSameAsReference(lengths, reader, 5);
+      if (size == kMainSymbols) expectSameAsReference(lengths, reader, 8, kQuickFull);
     }
   }
 }
