@@ -30,7 +30,15 @@ void exitProcess(int code) {
 
 uint32_t tickCount() {
   timespec now;
+  // The decoder asks on every packed read and unpacked write, several
+  // times per small file, to throttle its 100 ms checks. The coarse clock
+  // (a few milliseconds' resolution, plenty for that) is read from memory
+  // the kernel shares, without the time-stamp counter and its conversion.
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
   clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
   return static_cast<uint32_t>(now.tv_sec * 1000u + now.tv_nsec / 1000000);
 }
 
