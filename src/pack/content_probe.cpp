@@ -1,8 +1,8 @@
 #include "pack/content_probe.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "pack/bit_cost.h"
 #include "pack/filter_transforms.h"
 
 namespace {
@@ -89,14 +89,17 @@ std::vector<FileRange> peCodeRanges(const uint8_t* data, size_t size) {
   return merged;
 }
 
-double entropyBits(const uint8_t* data, size_t size) {
+uint64_t entropyCost(const uint8_t* data, size_t size) {
+  // Counts are priced up to 2^32 - 1: the first 4 GiB stand for the rest.
+  size = std::min<size_t>(size, UINT32_MAX);
   if (size == 0) return 0;
   size_t counts[256] = {};
   for (size_t i = 0; i < size; i++) counts[data[i]]++;
-  double bits = 0;
-  for (size_t c : counts)
-    if (c != 0) bits -= double(c) * std::log2(double(c) / double(size));
-  return bits;
+  const CountLogCost countLog;
+  uint64_t used = 0;
+  for (size_t c : counts) used += countLog(uint32_t(c));
+  const uint64_t whole = countLog(uint32_t(size));
+  return whole > used ? whole - used : 0;
 }
 
 int deltaChannelsFor(const uint8_t* data, size_t size) {
@@ -104,11 +107,12 @@ int deltaChannelsFor(const uint8_t* data, size_t size) {
   size_t n = std::min(size, size_t(1) << 16);
   const uint8_t* sample = data + (size - n) / 2;
   std::vector<uint8_t> plain(sample, sample + n);
-  double best = entropyBits(plain.data(), n) * 0.85;
+  // A delta form must save at least 15%.
+  uint64_t best = entropyCost(plain.data(), n) * 85 / 100;
   int bestChannels = 0;
   for (int channels = 1; channels <= 4; channels++) {
     std::vector<uint8_t> delta = deltaEncode(plain, uint32_t(channels));
-    double bits = entropyBits(delta.data(), delta.size());
+    uint64_t bits = entropyCost(delta.data(), delta.size());
     if (bits < best) {
       best = bits;
       bestChannels = channels;

@@ -31,5 +31,5 @@ std::vector<FileRange> peCodeRanges(const uint8_t* data, size_t size);
 // predictable, or 0 when none does. Judged by order-0 entropy of a sample.
 int deltaChannelsFor(const uint8_t* data, size_t size);
 
-// Order-0 entropy of the bytes in bits.
-double entropyBits(const uint8_t* data, size_t size);
+// Order-0 entropy of the bytes in bits, in the fixed point of bit_cost.h.
+uint64_t entropyCost(const uint8_t* data, size_t size);

@@ -1,28 +1,10 @@
 #include "pack/lz_block_splitter.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "pack/bit_cost.h"
 
 namespace {
-
-// c * log2(c), looked up for the counts a unit range usually has.
-class CountLog {
- public:
-  CountLog() : table_(kTabled) {
-    for (uint32_t c = 1; c < kTabled; c++) table_[c] = double(c) * std::log2(double(c));
-  }
-  double operator()(uint32_t c) const { return c < kTabled ? table_[c] : double(c) * std::log2(double(c)); }
-
- private:
-  static const uint32_t kTabled = 1 << 18;
-  std::vector<double> table_;
-};
-// Made on first use: as a static object it would cost every vok command,
-// packing or not, 2 MiB and some 17 million instructions at start-up.
-const CountLog& sharedCountLog() {
-  static const CountLog table;
-  return table;
-}
 
 // One unit's symbols that occur, with their counts.
 struct UnitCounts {
@@ -96,17 +78,20 @@ std::vector<LzSegment> splitIntoBlocks(const std::vector<LzSegment>& segments, c
   // blocks ending at j are grown backwards one unit at a time, so each
   // candidate costs only the symbols its new unit uses. A block is priced
   // as if coded with tables of exactly its entropy: close to what fitted
-  // Huffman tables give.
-  const CountLog& countLog = sharedCountLog();
-  std::vector<double> best(units + 1, 0);
+  // Huffman tables give. Costs are in fixed point, so every build cuts the
+  // same way.
+  const CountLogCost countLog;
+  const uint64_t tableCost = uint64_t(settings.tableBits) << kBitCostShift;
+  std::vector<uint64_t> best(units + 1, 0);
   std::vector<size_t> from(units + 1, 0);
   std::vector<uint32_t> running(kTableSetLengths, 0);
   for (size_t j = 1; j <= units; j++) {
-    best[j] = -1;
+    bool found = false;
     size_t lowest = j > settings.maxUnits ? j - settings.maxUnits : 0;
     uint32_t total[4] = {0, 0, 0, 0};
-    double sum[4] = {0, 0, 0, 0};
-    double extra = 0;
+    // Sum of c log2 c per table; never more than total log2 total.
+    uint64_t sum[4] = {0, 0, 0, 0};
+    uint64_t extra = 0;
     for (size_t i = j; i-- > lowest;) {
       for (const auto& used : unitCounts[i].used) {
         int t = tableOf(used.first);
@@ -116,11 +101,14 @@ std::vector<LzSegment> splitIntoBlocks(const std::vector<LzSegment>& segments, c
         sum[t] += countLog(c);
         total[t] += used.second;
       }
-      extra += double(unitCounts[i].extraBits);
-      double bits = extra;
-      for (int t = 0; t < 4; t++) bits += countLog(total[t]) - sum[t];
-      double cost = best[i] + settings.tableBits + bits;
-      if (best[j] < 0 || cost < best[j]) best[j] = cost, from[j] = i;
+      extra += unitCounts[i].extraBits << kBitCostShift;
+      uint64_t bits = extra;
+      for (int t = 0; t < 4; t++) {
+        const uint64_t whole = countLog(total[t]);
+        bits += whole > sum[t] ? whole - sum[t] : 0;
+      }
+      const uint64_t cost = best[i] + tableCost + bits;
+      if (!found || cost < best[j]) best[j] = cost, from[j] = i, found = true;
     }
     for (size_t i = lowest; i < j; i++)
       for (const auto& used : unitCounts[i].used) running[used.first] = 0;

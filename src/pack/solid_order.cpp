@@ -7,7 +7,7 @@ namespace {
 
 // Sample steps the whole chain may take (pairs times samples per pair):
 // a fraction of a second.
-const double kChainSteps = 1e9;
+const uint64_t kChainSteps = 1000000000;
 const size_t kFewestSamples = 128;
 // Only hashes below this are candidates (one string in 64), so the sort
 // works on few of them.
@@ -35,7 +35,7 @@ ContentSketch sketchContent(const uint8_t* data, size_t size) {
   return sketch;
 }
 
-double sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t samples) {
+SketchShare sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t samples) {
   // The smallest `samples` hashes of the union are a random sample of it;
   // the share of them in both sketches estimates the share of the union
   // the files have in common.
@@ -52,20 +52,23 @@ double sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t s
     }
     seen++;
   }
-  return seen == 0 ? 0.0 : double(both) / double(seen);
+  SketchShare share;
+  if (seen != 0) share.both = both, share.seen = seen;
+  return share;
 }
 
 void chainBySimilarity(std::vector<size_t>& files, const std::vector<ContentSketch>& sketches) {
   if (files.size() < 3 || files.size() > kMaxChainedFiles) return;
-  const double pairs = double(files.size()) * double(files.size()) / 2;
-  const size_t samples = size_t(std::max(double(kFewestSamples), std::min(double(kSketchSamples), kChainSteps / pairs)));
+  // Pairs are n^2 / 2.
+  const uint64_t n = files.size();
+  const size_t samples = size_t(std::max<uint64_t>(kFewestSamples, std::min<uint64_t>(kSketchSamples, 2 * kChainSteps / (n * n))));
   for (size_t placed = 1; placed + 1 < files.size(); placed++) {
     const ContentSketch& last = sketches[files[placed - 1]];
     size_t best = placed;
-    double bestSimilarity = -1;
-    for (size_t k = placed; k < files.size(); k++) {
-      double s = sketchSimilarity(last, sketches[files[k]], samples);
-      if (s > bestSimilarity) bestSimilarity = s, best = k;
+    SketchShare bestShare = sketchSimilarity(last, sketches[files[placed]], samples);
+    for (size_t k = placed + 1; k < files.size(); k++) {
+      const SketchShare share = sketchSimilarity(last, sketches[files[k]], samples);
+      if (share > bestShare) bestShare = share, best = k;
     }
     // Moving the chosen one forward keeps the others in their order.
     std::rotate(files.begin() + placed, files.begin() + best, files.begin() + best + 1);

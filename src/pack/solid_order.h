@@ -23,9 +23,17 @@ const size_t kSketchBytes = size_t(4) << 20;
 const size_t kSketchSamples = 2048;
 
 ContentSketch sketchContent(const uint8_t* data, size_t size);
-// Estimated share (0..1) of the 8-byte strings of either file that both
-// have, from the smallest `samples` hashes of the two.
-double sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t samples = kSketchSamples);
+// A share as the fraction both / seen, ranked by exact cross products so
+// that every build (the i686 one computes in wider registers) chains the
+// files the same way.
+struct SketchShare {
+  uint64_t both = 0, seen = 1;
+  double value() const { return double(both) / double(seen); }
+  bool operator>(const SketchShare& other) const { return both * other.seen > other.both * seen; }
+};
+// Estimated share of the 8-byte strings of either file that both have,
+// from the smallest `samples` hashes of the two.
+SketchShare sketchSimilarity(const ContentSketch& a, const ContentSketch& b, size_t samples = kSketchSamples);
 // Reorders `files` (indices into `sketches`): the first stays first, and
 // each next one is the remaining file most like the one before it (the
 // earlier in `files` on a tie). The search compares every pair: long lists

@@ -37,13 +37,13 @@ TEST(SolidOrder, SketchesEstimateTheSharedShare) {
     ContentSketch a = sketchContent(common.data(), common.size());
     std::vector<uint8_t> other = sharing(common, c.sharedBytes, 200000, 8);
     ContentSketch b = sketchContent(other.data(), other.size());
-    double s = sketchSimilarity(a, b);
+    double s = sketchSimilarity(a, b).value();
     EXPECT_GE(s, c.low) << c.label;
     EXPECT_LE(s, c.high) << c.label;
-    EXPECT_EQ(s, sketchSimilarity(b, a)) << c.label;
+    EXPECT_EQ(s, sketchSimilarity(b, a).value()) << c.label;
   }
   ContentSketch empty;
-  EXPECT_EQ(sketchSimilarity(empty, empty), 0.0);
+  EXPECT_EQ(sketchSimilarity(empty, empty).value(), 0.0);
 }
 
 TEST(SolidOrder, LikeFilesFollowEachOtherWithinAnExtension) {
