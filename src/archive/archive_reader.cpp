@@ -1,6 +1,7 @@
 #include "archive/archive_reader.h"
 
 #include "archive/encodings.h"
+#include "archive/file_block_fields.h"
 #include "archive/header_buffer.h"
 #include "common/ansi_text.h"
 #include "common/error_state.h"
@@ -241,29 +242,7 @@ bool ArchiveReader::zeroTailBeforePosition() {
 bool ArchiveReader::parseFileBlock(HeaderBuffer& header, FileBlock& block, bool isSubBlock) {
   copyHead(lastHead, block);
   const uint16_t flags = block.flags;
-  block.packedSize = header.getDword();
-  block.unpackedSize = header.getDword();
-  block.hostSystem = header.getByte();
-  block.dataCrc = header.getDword();
-  block.dosTime = header.getDword();
-  block.unpackVersion = header.getByte();
-  block.method = header.getByte();
-  block.nameLength = header.getWord();
-  block.attributes = header.getDword();
-  if (flags & kFileLargeSizes) {
-    block.packedSizeHigh = header.getDword();
-    block.unpackedSizeHigh = header.getDword();
-  } else {
-    block.packedSizeHigh = 0;
-    block.unpackedSizeHigh = 0;
-    // The archiver did not know the size.
-    if (block.unpackedSize == 0xFFFFFFFF) {
-      block.unpackedSize = 0;
-      block.unpackedSizeHigh = 0x7FFFFFFF;
-    }
-  }
-  block.fullPackedSize = (static_cast<uint64_t>(block.packedSizeHigh) << 32) | block.packedSize;
-  block.fullUnpackedSize = (static_cast<uint64_t>(block.unpackedSizeHigh) << 32) | block.unpackedSize;
+  readFileBlockFields(header, block);
 
   // Only the first 4095 bytes of a longer name field are looked at; the rest
   // of the field is stepped over so that the later fields are read from

@@ -1,11 +1,14 @@
 #include "cli/extract_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "archive/extract_options.h"
+#include "cli/decode_ahead_thread.h"
 #include "cli/password_option.h"
 #include "cli/text_forms.h"
 #include "common/device_names.h"
@@ -30,6 +33,16 @@ namespace {
                  terminalText(wide ? utf8FromWide(nameW) : name8).c_str());
 }
 
+// Small files are decoded on a second thread while the walk writes the ones
+// before them, where there is a second processor to run it.
+// VOK_DECODE_AHEAD=0 turns it off (for comparisons), 1 on even with one
+// processor.
+bool decodeAheadWanted() {
+  const char* setting = std::getenv("VOK_DECODE_AHEAD");
+  if (setting != nullptr && setting[0] != 0) return std::strcmp(setting, "0") != 0;
+  return std::thread::hardware_concurrency() > 1;
+}
+
 }  // namespace
 
 int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, bool restoreSecurity) {
@@ -48,7 +61,10 @@ int runExtraction(CliFrontEnd& ui, const std::string& archive, char command, boo
   if (ui.password.size() < sizeof(options->password))
     std::memcpy(options->password, ui.password.c_str(), ui.password.size() + 1);
   {
+    std::unique_ptr<DecodeAheadThread> ahead;
+    if (decodeAheadWanted()) ahead = std::make_unique<DecodeAheadThread>();
     auto extractor = std::make_unique<Extractor>();
+    extractor->decodedAhead = ahead.get();
     extractor->run(*options);
   }
   setFrontEnd(nullptr);

@@ -223,7 +223,8 @@ void Extractor::unpackData(ArchiveReader& reader) {
   // Nothing of a file that began in an earlier volume lies in this one.
   if ((block.flags & kFileSplitBefore) == 0) {
     if (block.method == kMethodStored) copyStored(block.fullUnpackedSize);
-    else decodeFile(block.unpackVersion, (block.flags & kFileSolid) != 0, block.fullUnpackedSize);
+    else if (!writeDecodedAhead(reader))
+      decodeFile(block.unpackVersion, (block.flags & kFileSolid) != 0, block.fullUnpackedSize);
   }
   if (reader.isOpen()) reader.skipBlock();
 }

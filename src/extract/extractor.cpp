@@ -23,6 +23,7 @@ Extractor::Extractor()
       previousExtracted(false),
       previousTested(false),
       signatureSeen(false),
+      decodedAhead(nullptr),
       testRun(false),
       walkedReader(nullptr),
       decoder(nullptr) {
@@ -41,6 +42,7 @@ Extractor::~Extractor() {
 
 bool Extractor::switchToNextVolume() {
   if (walkedReader == nullptr) return false;
+  stopDecodingAhead();
   return ::switchToNextVolume(*walkedReader, this);
 }
 
@@ -88,11 +90,13 @@ void Extractor::walkArchive(ExtractOptions& options) {
   allMatchesExact = true;
   walkedReader = &reader;
   setSource(&reader.fileData, nullptr);
+  startDecodingAhead(reader, reader.tell());
 
   for (;;) {
     const int headerSize = reader.readBlock();
     if (!processBlock(options, reader, headerSize)) break;
   }
+  stopDecodingAhead();
   // The reader goes with this call; nothing may reach it afterwards.
   walkedReader = nullptr;
   source = nullptr;
@@ -103,11 +107,13 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int
   if (headerSize <= 0) {
     // The volume ended while the last file continues in the next one.
     if (!continueToNextVolume) return false;
+    stopDecodingAhead();
     if (!::switchToNextVolume(reader, nullptr)) {
       errorState().setCode(kExitWarning);
       return false;
     }
     signatureSeen = false;
+    startDecodingAhead(reader, reader.blockStart);
   }
   switch (reader.blockType) {
     case kBlockFile:
@@ -125,6 +131,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int
       return true;
     case kBlockEnd:
       if ((reader.endBlock.flags & kEndNextVolume) == 0) return false;
+      stopDecodingAhead();
       if (!::switchToNextVolume(reader, nullptr)) {
         errorState().setCode(kExitWarning);
         return false;
@@ -132,6 +139,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& reader, int
       signatureSeen = false;
       // The switch has read the new volume's first block; read it again.
       reader.seek(reader.blockStart, os::kSeekBegin);
+      startDecodingAhead(reader, reader.blockStart);
       return true;
     default:
       reader.skipBlock();

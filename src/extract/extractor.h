@@ -10,6 +10,7 @@
 #include "unpack/unpack_io.h"
 
 class ArchiveReader;
+class DecodedAhead;
 class DiskFile;
 class LzDecoder;
 struct FileBlock;
@@ -59,6 +60,9 @@ class Extractor : public UnpackIO {
   // for the sub-blocks after it.
   char destName[kPathCapacity];
   WideChar destNameW[kPathCapacity];
+  // Files decoded ahead on another thread, offered to the walk; null (the
+  // installer) decodes every file in the walk itself.
+  DecodedAhead* decodedAhead;
 
  private:
   void walkArchive(ExtractOptions& options);
@@ -108,6 +112,13 @@ class Extractor : public UnpackIO {
   void createDecoder();
   void destroyDecoder();
   void decodeFile(int version, bool solid, uint64_t size);
+  // The helper that decodes ahead starts on the reader's file at `position`
+  // when the archive allows it, and stops.
+  void startDecodingAhead(ArchiveReader& reader, int64_t position);
+  void stopDecodingAhead();
+  // Writes the entry's bytes when they were decoded ahead; false when the
+  // decoder has to run.
+  bool writeDecodedAhead(ArchiveReader& reader);
 
   // The run only decodes and checks every file.
   bool testRun;

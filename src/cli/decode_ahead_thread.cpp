@@ -1,0 +1,152 @@
+#include "cli/decode_ahead_thread.h"
+
+#include "cli/memory_decode.h"
+
+namespace {
+
+// The 2.9 method's unpack versions; other files go to the walk's decoder.
+bool isAheadMethod(const ScannedFile& file) {
+  return (file.unpackVersion == 29 || file.unpackVersion == 36) && file.method != kMethodStored;
+}
+
+// What a waiting file counts against the budget: its bytes, and something
+// for the record itself, so that many empty files are bounded too.
+uint64_t waitingCost(const ScannedFile& file) { return file.unpackedSize + 512; }
+
+}  // namespace
+
+DecodeAheadThread::DecodeAheadThread() : decode_(new MemoryDecode(file_)) {
+  // A failed read ends the thread's work quietly; the walk meets it itself.
+  file_.setReportErrors(false);
+}
+
+DecodeAheadThread::~DecodeAheadThread() { archiveClosed(); }
+
+void DecodeAheadThread::archiveOpened(const char* name, const WideChar* wideName, int64_t position) {
+  archiveClosed();
+  if (!file_.open(name, wideName, false, false)) return;
+  scanned_ = false;
+  finished_ = false;
+  stopping_ = false;
+  nextTake_ = 0;
+  bytesWaiting_ = 0;
+  items_.clear();
+  thread_ = std::thread(&DecodeAheadThread::work, this, position);
+}
+
+void DecodeAheadThread::archiveClosed() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  items_.clear();
+  scanned_ = false;
+  if (file_.isOpen()) file_.close();
+}
+
+void DecodeAheadThread::scan(int64_t position) {
+  std::vector<Item> found;
+  BlockChainScan chain(file_, position);
+  const int64_t length = file_.length();
+  ScannedFile file;
+  bool continuedStream = false;
+  for (int walked = 1; chain.nextFile(&file); walked++) {
+    if (walked % 1024 == 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) break;
+    }
+    // A file that continues the stream of one before it decodes from the
+    // state the walk's decoder is left in; files decoded here would be
+    // missing from that state.
+    if ((file.flags & kFileSolid) != 0) {
+      continuedStream = true;
+      break;
+    }
+    if ((file.flags & kFlagsDecodedInline) != 0 || (file.flags & kFileDirectoryMask) == kFileDirectoryMask ||
+        !isAheadMethod(file) || file.unpackedSize > kMaxAheadSize || file.packedSize > kMaxAheadSize ||
+        file.dataStart + static_cast<int64_t>(file.packedSize) > length)
+      continue;
+    Item item;
+    item.file = file;
+    found.push_back(std::move(item));
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!continuedStream) items_ = std::move(found);
+  scanned_ = true;
+}
+
+void DecodeAheadThread::work(int64_t position) {
+  scan(position);
+  changed_.notify_all();
+  std::vector<uint8_t> bytes;
+  for (size_t index = 0;; index++) {
+    const ScannedFile* file = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (index >= items_.size()) break;
+      const uint64_t cost = waitingCost(items_[index].file);
+      changed_.wait(lock, [&] {
+        return stopping_ || index < nextTake_ || bytesWaiting_ == 0 || bytesWaiting_ + cost <= kAheadBudget;
+      });
+      if (stopping_) break;
+      // The walk has gone past it.
+      if (index < nextTake_) continue;
+      file = &items_[index].file;
+    }
+    // Only this thread changes the list's files after the walk above; the
+    // record stays where it is.
+    const bool read = decode_->decode(*file, bytes);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Item& item = items_[index];
+      if (index < nextTake_) {
+        // The walk went past it meanwhile.
+      } else if (read) {
+        item.bytes.swap(bytes);
+        item.state = kDecoded;
+        bytesWaiting_ += waitingCost(item.file);
+      } else {
+        item.state = kFailed;
+      }
+    }
+    changed_.notify_all();
+    // After a failed read the file is not trusted any further.
+    if (!read) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+  }
+  changed_.notify_all();
+}
+
+void DecodeAheadThread::drop(size_t index) {
+  Item& item = items_[index];
+  if (item.state == kDecoded) bytesWaiting_ -= waitingCost(item.file);
+  item.state = kFailed;
+  std::vector<uint8_t>().swap(item.bytes);
+}
+
+bool DecodeAheadThread::take(const DecodeKey& key, const uint8_t** data, size_t* size) {
+  if (!thread_.joinable()) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return scanned_ || finished_; });
+  // Files the walk went past (and the one it took last) are done with.
+  while (nextTake_ < items_.size() && items_[nextTake_].file.dataStart < key.dataStart) drop(nextTake_++);
+  changed_.notify_all();
+  if (nextTake_ >= items_.size()) return false;
+  Item& item = items_[nextTake_];
+  const ScannedFile& file = item.file;
+  if (file.dataStart != key.dataStart || file.packedSize != key.packedSize || file.unpackedSize != key.unpackedSize ||
+      file.unpackVersion != key.unpackVersion)
+    return false;
+  changed_.wait(lock, [&] { return item.state != kQueued || finished_; });
+  if (item.state != kDecoded) return false;
+  *data = item.bytes.data();
+  *size = item.bytes.size();
+  return true;
+}
