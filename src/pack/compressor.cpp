@@ -162,7 +162,10 @@ FilePlan Compressor::planFor(const uint8_t* data, size_t size) {
   // debug information and data around them (most of a DLL built with it)
   // are full of E8 bytes before small numbers, which it would garble (20
   // Wine DLLs pack 0.4% smaller).
-  if (plan.filter == StreamFilter::kX86) plan.codeRanges = peCodeRanges(data, size);
+  if (plan.filter == StreamFilter::kX86) {
+    plan.codeRanges = peCodeRanges(data, size);
+    plan.x64Operands = !plan.codeRanges.empty() && peMachine(data, size) == 0x8664;
+  }
   return plan;
 }
 

@@ -34,14 +34,16 @@ bool looksLikeText(const uint8_t* data, size_t size) {
   return odd * 200 < seen;
 }
 
+uint32_t peMachine(const uint8_t* data, size_t size) {
+  if (size < 0x40 || data[0] != 'M' || data[1] != 'Z') return 0;
+  uint32_t pe = load32(data + 0x3C);
+  if (pe >= size || size - pe < 6 || load32(data + pe) != 0x00004550) return 0;
+  return uint32_t(data[pe + 4]) | uint32_t(data[pe + 5]) << 8;
+}
+
 bool looksLikeX86Code(const uint8_t* data, size_t size) {
-  if (size >= 0x40 && data[0] == 'M' && data[1] == 'Z') {
-    uint32_t pe = load32(data + 0x3C);
-    if (pe < size && size - pe >= 6 && data[pe] == 'P' && data[pe + 1] == 'E' && data[pe + 2] == 0 && data[pe + 3] == 0) {
-      uint32_t machine = uint32_t(data[pe + 4]) | uint32_t(data[pe + 5]) << 8;
-      return machine == 0x14C || machine == 0x8664;
-    }
-  }
+  const uint32_t machine = peMachine(data, size);
+  if (machine != 0) return machine == 0x14C || machine == 0x8664;
   if (size < 4096) return false;
   // Calls to nearby code: the offset's top byte is 0x00 or 0xFF.
   size_t calls = 0;

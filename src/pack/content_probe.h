@@ -27,6 +27,10 @@ struct FileRange {
 // no code (the filters then take the whole file).
 std::vector<FileRange> peCodeRanges(const uint8_t* data, size_t size);
 
+// The machine a PE image is built for (0x14C x86, 0x8664 x64), or 0 when
+// the data is no PE image.
+uint32_t peMachine(const uint8_t* data, size_t size);
+
 // The channel count (1..4) whose delta form makes the data markedly more
 // predictable, or 0 when none does. Judged by order-0 entropy of a sample.
 int deltaChannelsFor(const uint8_t* data, size_t size);

@@ -7,6 +7,7 @@
 #include "pack/lz_block_splitter.h"
 #include "pack/filter_transforms.h"
 #include "pack/standard_filter_code.h"
+#include "pack/x64_operand_filter.h"
 #include "unpack/ppm_escape_codes.h"
 #include "unpack/vm_program.h"
 
@@ -172,9 +173,20 @@ std::vector<uint8_t> applyStreamFilters(const uint8_t* data, size_t size, const 
         if (regionEnd <= regionStart + 4) continue;
         uint32_t at = uint32_t(regionStart - fileOffset), length = uint32_t(regionEnd - regionStart);
         std::vector<uint8_t> region(out.begin() + at, out.begin() + at + length);
+        // The unpacker runs the call filter first and the operand filter on
+        // its output, so the packer applies them the other way round.
+        bool operands = false;
+        if (plan.x64Operands) {
+          std::vector<uint8_t> original = region;
+          x64OperandEncode(region, uint32_t(regionStart));
+          uint64_t work;
+          operands = x64OperandFilterFits(region, original, uint32_t(regionStart), work);
+          if (!operands) region.swap(original);
+        }
         x86Encode(region, uint32_t(regionStart), jumps);
         std::copy(region.begin(), region.end(), out.begin() + at);
         regions.push_back({at, length, jumps ? kStandardX86CallJump : kStandardX86Call, 0});
+        if (operands) regions.push_back({at, length, kX64OperandFilter, 0});
       }
     }
   } else if (plan.filter == StreamFilter::kDelta) {
@@ -196,7 +208,7 @@ std::vector<uint8_t> PackStream::recordFor(const FilterMark& mark, uint32_t offs
   auto known = std::find(filterKinds_.begin(), filterKinds_.end(), mark.kind);
   if (known == filterKinds_.end()) {
     spec.number = int(filterKinds_.size());
-    spec.code = standardFilterCode(mark.kind);
+    spec.code = mark.kind == kX64OperandFilter ? x64OperandFilterCode() : standardFilterCode(mark.kind);
     filterKinds_.push_back(mark.kind);
   } else {
     spec.number = int(known - filterKinds_.begin());

@@ -38,6 +38,9 @@ struct FilePlan {
   // The x86 filters: the file ranges of a program's code, or empty for the
   // whole file.
   std::vector<FileRange> codeRanges;
+  // The x86 filters on x64 code: the operand filter (x64_operand_filter.h)
+  // follows the call filter on each region where it fits.
+  bool x64Operands = false;
 };
 
 // A filter region of a piece of data: where it starts (relative to the
