@@ -40,7 +40,7 @@ void DecodeAheadThread::archiveClosed() {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    threadWake_.notify_all();
     thread_.join();
   }
   items_.clear();
@@ -81,7 +81,7 @@ void DecodeAheadThread::scan(int64_t position) {
 
 void DecodeAheadThread::work(int64_t position) {
   scan(position);
-  changed_.notify_all();
+  wakeWalk();
   std::vector<uint8_t> bytes;
   for (size_t index = 0;; index++) {
     const ScannedFile* file = nullptr;
@@ -89,9 +89,13 @@ void DecodeAheadThread::work(int64_t position) {
       std::unique_lock<std::mutex> lock(mutex_);
       if (index >= items_.size()) break;
       const uint64_t cost = waitingCost(items_[index].file);
-      changed_.wait(lock, [&] {
-        return stopping_ || index < nextTake_ || bytesWaiting_ == 0 || bytesWaiting_ + cost <= kAheadBudget;
-      });
+      if (!stopping_ && index >= nextTake_ && bytesWaiting_ != 0 && bytesWaiting_ + cost > kAheadBudget) {
+        // Full: wait until the walk has taken half, so that the two threads
+        // do not wake each other for every file.
+        threadWaitsAt_ = index;
+        threadWake_.wait(lock, [&] { return stopping_ || index < nextTake_ || bytesWaiting_ <= kAheadBudget / 2; });
+        threadWaitsAt_ = kNotWaiting;
+      }
       if (stopping_) break;
       // The walk has gone past it.
       if (index < nextTake_) continue;
@@ -100,8 +104,10 @@ void DecodeAheadThread::work(int64_t position) {
     // Only this thread changes the list's files after the walk above; the
     // record stays where it is.
     const bool read = decode_->decode(*file, bytes);
+    bool walkWaits;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      walkWaits = walkWaiting_;
       Item& item = items_[index];
       if (index < nextTake_) {
         // The walk went past it meanwhile.
@@ -113,7 +119,7 @@ void DecodeAheadThread::work(int64_t position) {
         item.state = kFailed;
       }
     }
-    changed_.notify_all();
+    if (walkWaits) walkWake_.notify_all();
     // After a failed read the file is not trusted any further.
     if (!read) break;
   }
@@ -121,7 +127,16 @@ void DecodeAheadThread::work(int64_t position) {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
   }
-  changed_.notify_all();
+  walkWake_.notify_all();
+}
+
+void DecodeAheadThread::wakeWalk() {
+  bool waiting;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting = walkWaiting_;
+  }
+  if (waiting) walkWake_.notify_all();
 }
 
 void DecodeAheadThread::drop(size_t index) {
@@ -134,17 +149,26 @@ void DecodeAheadThread::drop(size_t index) {
 bool DecodeAheadThread::take(const DecodeKey& key, const uint8_t** data, size_t* size) {
   if (!thread_.joinable()) return false;
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return scanned_ || finished_; });
+  if (!scanned_ && !finished_) {
+    walkWaiting_ = true;
+    walkWake_.wait(lock, [&] { return scanned_ || finished_; });
+    walkWaiting_ = false;
+  }
   // Files the walk went past (and the one it took last) are done with.
   while (nextTake_ < items_.size() && items_[nextTake_].file.dataStart < key.dataStart) drop(nextTake_++);
-  changed_.notify_all();
+  if (threadWaitsAt_ != kNotWaiting && (threadWaitsAt_ < nextTake_ || bytesWaiting_ <= kAheadBudget / 2))
+    threadWake_.notify_all();
   if (nextTake_ >= items_.size()) return false;
   Item& item = items_[nextTake_];
   const ScannedFile& file = item.file;
   if (file.dataStart != key.dataStart || file.packedSize != key.packedSize || file.unpackedSize != key.unpackedSize ||
       file.unpackVersion != key.unpackVersion)
     return false;
-  changed_.wait(lock, [&] { return item.state != kQueued || finished_; });
+  if (item.state == kQueued && !finished_) {
+    walkWaiting_ = true;
+    walkWake_.wait(lock, [&] { return item.state != kQueued || finished_; });
+    walkWaiting_ = false;
+  }
   if (item.state != kDecoded) return false;
   *data = item.bytes.data();
   *size = item.bytes.size();

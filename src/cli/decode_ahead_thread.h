@@ -57,13 +57,23 @@ class DecodeAheadThread : public DecodedAhead {
   void scan(int64_t position);
   // Frees the bytes of item `index` (under the lock).
   void drop(size_t index);
+  // Wakes the walk when it waits for this thread.
+  void wakeWalk();
+
+  static const size_t kNotWaiting = ~size_t(0);
 
   DiskFile file_;
   std::unique_ptr<MemoryDecode> decode_;
   std::thread thread_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Each thread sleeps on its own condition, and is woken only when it
+  // sleeps (the flags below) and what it waits for has come.
+  std::condition_variable walkWake_;
+  std::condition_variable threadWake_;
+  bool walkWaiting_ = false;
+  // The item the thread waits to decode, or kNotWaiting.
+  size_t threadWaitsAt_ = kNotWaiting;
   // Filled once by the thread's walk (`scanned_`), then read by both.
   std::vector<Item> items_;
   bool scanned_ = false;
