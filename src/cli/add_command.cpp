@@ -713,9 +713,8 @@ int Packer::run() {
   const int threads = threads_;
   if (threads > 1 && !options_.compression.solid && options_.compression.level > 0)
     workers_ = std::make_unique<PackWorkers>(options_.compression, threads);
-  // Files queued ahead of the one being written: enough to keep every
+  // Files are queued ahead of the one being written, enough to keep every
   // worker busy while the writer waits for the oldest.
-  const size_t lookAhead = size_t(threads) * 2;
   size_t nextQueued = 0;
   std::vector<const SourceItem*> stream;
   if (options_.compression.solid && options_.compression.level > 0) {
@@ -725,9 +724,12 @@ int Packer::run() {
   }
   for (size_t i = 0; stream.empty() && i < items.size(); i++) {
     const SourceItem& item = items[i];
-    for (; workers_ && nextQueued < items.size() && workers_->queued() < lookAhead; nextQueued++)
-      if (packedWhole(items[nextQueued])) workers_->submit(items[nextQueued].diskPath, items[nextQueued].archivePath,
-                                                           items[nextQueued].size);
+    for (; workers_ && nextQueued < items.size(); nextQueued++) {
+      const SourceItem& next = items[nextQueued];
+      if (!packedWhole(next)) continue;
+      if (!workers_->hasRoomFor(next.size)) break;
+      workers_->submit(next.diskPath, next.archivePath, next.size);
+    }
     result = addItem(item);
     if (breakRequested) result = kExitUserBreak;
     if (result >= 0) break;

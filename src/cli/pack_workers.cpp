@@ -1,8 +1,7 @@
 #include "cli/pack_workers.h"
 
+#include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "common/error_state.h"
@@ -11,14 +10,28 @@
 WholeFileResult readAndPack(Compressor& compressor, const std::string& diskPath, const std::string& archivePath,
                             uint64_t size) {
   WholeFileResult result;
-  std::ifstream in(diskPath, std::ios::binary);
-  if (in) result.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in || in.bad()) {
+  // One read of the size the listing gave, and a byte more to see whether
+  // the file grew since.
+  std::FILE* in = std::fopen(diskPath.c_str(), "rb");
+  size_t got = 0;
+  bool grew = false, readError = in == nullptr;
+  if (in) {
+    result.data.resize(size_t(size));
+    while (got < result.data.size()) {
+      const size_t n = std::fread(result.data.data() + got, 1, result.data.size() - got, in);
+      if (n == 0) break;
+      got += n;
+    }
+    grew = std::fgetc(in) != EOF;
+    readError = std::ferror(in) != 0;
+    std::fclose(in);
+  }
+  if (readError) {
     result.error = kExitOpenError;
     result.message = "cannot read " + diskPath;
     return result;
   }
-  if (result.data.size() != size) {
+  if (got != size || grew) {
     result.error = kExitOpenError;
     result.message = diskPath + " changed while it was being stored";
     return result;
@@ -34,7 +47,7 @@ WholeFileResult readAndPack(Compressor& compressor, const std::string& diskPath,
   return result;
 }
 
-PackWorkers::PackWorkers(const CompressionSettings& settings, int threads) {
+PackWorkers::PackWorkers(const CompressionSettings& settings, int threads) : workers_(size_t(threads)) {
   for (int i = 0; i < threads; i++) {
     // Each worker makes its compressor on its own thread, at its first file.
     std::shared_ptr<std::unique_ptr<Compressor>> compressor = std::make_shared<std::unique_ptr<Compressor>>();
@@ -53,8 +66,18 @@ void PackWorkers::submit(const std::string& diskPath, const std::string& archive
   job->archivePath = archivePath;
   job->size = size;
   jobs_.submit(std::move(job));
+  queuedBytes_ += size;
+  queuedFiles_++;
 }
 
-size_t PackWorkers::queued() const { return jobs_.size(); }
+bool PackWorkers::hasRoomFor(uint64_t size) const {
+  if (queuedFiles_ < 2 * workers_) return true;
+  return queuedFiles_ < kQueuedFilesPerWorker * workers_ && queuedBytes_ + size <= kQueuedBytesPerWorker * workers_;
+}
 
-WholeFileResult PackWorkers::takeNext() { return std::move(jobs_.takeNext()->result); }
+WholeFileResult PackWorkers::takeNext() {
+  std::unique_ptr<Job> job = jobs_.takeNext();
+  queuedBytes_ -= job->size;
+  queuedFiles_--;
+  return std::move(job->result);
+}

@@ -3,9 +3,9 @@
 // order. Files of a non-solid archive do not depend on each other and the
 // compressor starts afresh for each, so a file packs to the same bytes on
 // any worker: the archive is the same whatever the number of threads.
-// Results come back in the order the files were queued; the caller keeps
-// the queue short, which bounds the memory (a file and its packed bytes
-// per queued file, a compressor per worker).
+// Results come back in the order the files were queued; the caller queues
+// a file only while `hasRoomFor` says so, which bounds the memory (a file
+// and its packed bytes per queued file, a compressor per worker).
 #pragma once
 
 #include <cstdint>
@@ -34,11 +34,19 @@ class PackWorkers {
   PackWorkers(const PackWorkers&) = delete;
   PackWorkers& operator=(const PackWorkers&) = delete;
 
+  // Whether a file of `size` bytes may be queued now. Two files per worker
+  // always may, so that each worker has the next one while the writer
+  // waits for the oldest; beyond that, files while the queued bytes stay
+  // within kQueuedBytesPerWorker per worker. A large file at the front
+  // then no longer leaves the other workers idle once the few files
+  // behind it are packed.
+  bool hasRoomFor(uint64_t size) const;
   void submit(const std::string& diskPath, const std::string& archivePath, uint64_t size);
   // The oldest file not taken yet, once it is packed.
   WholeFileResult takeNext();
-  // Files queued and not taken.
-  size_t queued() const;
+
+  static const uint64_t kQueuedBytesPerWorker = uint64_t(16) << 20;
+  static const size_t kQueuedFilesPerWorker = 32;
 
  private:
   struct Job {
@@ -47,5 +55,8 @@ class PackWorkers {
     WholeFileResult result;
   };
 
+  const size_t workers_;
+  uint64_t queuedBytes_ = 0;  // of the files submitted and not taken
+  size_t queuedFiles_ = 0;
   OrderedJobQueue<Job> jobs_;
 };
