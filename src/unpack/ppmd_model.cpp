@@ -119,6 +119,7 @@ void PpmModel::firstEscape() {
 }
 
 void PpmModel::maskedHit(PpmState* s, PpmSee* see) {
+  prefetchSuccessor(s);
   if (see->shift < kPeriodBits && --see->count == 0) {
     see->summ = static_cast<uint16_t>(see->summ << 1);
     see->count = static_cast<uint8_t>(3 << see->shift++);

@@ -108,6 +108,7 @@ class PpmModel {
 
   // The steps of coding one symbol, in the order the coders call them.
   inline uint16_t* binaryProbability(PpmContext* context);
+  inline void prefetchSuccessor(const PpmState* s) const;
   inline void binaryHit(uint16_t* probability);
   void binaryEscape(uint16_t* probability);
   inline void firstHit(PpmState* state);

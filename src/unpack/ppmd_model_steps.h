@@ -37,7 +37,15 @@ VOK_PPM_STEP uint16_t* PpmModel::binaryProbability(PpmContext* c) {
   return &binSumm_[0][0] + (s->freq - 1u) * 64 + column;
 }
 
+// The context after a symbol is most often its state's successor; asking
+// for it as soon as the symbol is known lets the fetch overlap the update
+// and the range decoder's work instead of stalling the next symbol.
+VOK_PPM_STEP void PpmModel::prefetchSuccessor(const PpmState* s) const {
+  __builtin_prefetch(arena_.base() + s->successor());
+}
+
 VOK_PPM_STEP void PpmModel::binaryHit(uint16_t* probability) {
+  prefetchSuccessor(minContext_->oneState());
   uint32_t bs = *probability;
   *probability = static_cast<uint16_t>(bs + kInterval - getMean(bs));
   foundState_ = minContext_->oneState();
@@ -45,6 +53,7 @@ VOK_PPM_STEP void PpmModel::binaryHit(uint16_t* probability) {
 }
 
 VOK_PPM_STEP void PpmModel::firstHit(PpmState* s) {
+  prefetchSuccessor(s);
   foundState_ = s;
   if (s == states(minContext_)) {
     update1_0();
