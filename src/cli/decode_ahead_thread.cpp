@@ -81,7 +81,6 @@ void DecodeAheadThread::scan(int64_t position) {
 
 void DecodeAheadThread::work(int64_t position) {
   scan(position);
-  wakeWalk();
   std::vector<uint8_t> bytes;
   for (size_t index = 0;; index++) {
     const ScannedFile* file = nullptr;
@@ -130,15 +129,6 @@ void DecodeAheadThread::work(int64_t position) {
   walkWake_.notify_all();
 }
 
-void DecodeAheadThread::wakeWalk() {
-  bool waiting;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting = walkWaiting_;
-  }
-  if (waiting) walkWake_.notify_all();
-}
-
 void DecodeAheadThread::drop(size_t index) {
   Item& item = items_[index];
   if (item.state == kDecoded) bytesWaiting_ -= waitingCost(item.file);
@@ -149,11 +139,9 @@ void DecodeAheadThread::drop(size_t index) {
 bool DecodeAheadThread::take(const DecodeKey& key, const uint8_t** data, size_t* size) {
   if (!thread_.joinable()) return false;
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!scanned_ && !finished_) {
-    walkWaiting_ = true;
-    walkWake_.wait(lock, [&] { return scanned_ || finished_; });
-    walkWaiting_ = false;
-  }
+  // While the thread still walks the chain, the walk decodes for itself
+  // rather than wait.
+  if (!scanned_) return false;
   // Files the walk went past (and the one it took last) are done with.
   while (nextTake_ < items_.size() && items_[nextTake_].file.dataStart < key.dataStart) drop(nextTake_++);
   if (threadWaitsAt_ != kNotWaiting && (threadWaitsAt_ < nextTake_ || bytesWaiting_ <= kAheadBudget / 2))

@@ -57,8 +57,6 @@ class DecodeAheadThread : public DecodedAhead {
   void scan(int64_t position);
   // Frees the bytes of item `index` (under the lock).
   void drop(size_t index);
-  // Wakes the walk when it waits for this thread.
-  void wakeWalk();
 
   static const size_t kNotWaiting = ~size_t(0);
 
