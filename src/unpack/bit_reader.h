@@ -103,6 +103,7 @@ class BitReader {
   // Bytes of the buffer that hold data.
   int32_t readTop;
   // readTop - kItemMargin: past it, the LZ decoder refills before an item.
+  // Once the source has no more data, readTop itself.
   int32_t readBorder;
   UnpackIO* source;
 };

@@ -15,6 +15,11 @@ bool BitReader::fillInput() {
   int wanted = (kBufferSize - readTop) & ~15;
   int got = source != nullptr ? source->readPacked(buffer + readTop, wanted) : 0;
   if (got > 0) readTop += got;
-  readBorder = readTop - kItemMargin;
+  // With the data at its end there is nothing to wait for: the decoders go
+  // on to readTop without coming back here item by item (a small file
+  // would otherwise ask its source again for each of its last items). An
+  // item that starts at or before readTop is decoded either way, and the
+  // next call still fails once the reader is past it.
+  readBorder = got == 0 && wanted > 0 ? readTop : readTop - kItemMargin;
   return got != -1;
 }

@@ -100,6 +100,7 @@ TEST_F(BitReaderFill, MovesTheTailOnlyPastHalfTheBuffer) {
   ASSERT_TRUE(reader.fillInput());  // exactly 16,384: nothing moves, nothing fits
   EXPECT_EQ(reader.bytePos, 16384);
   EXPECT_EQ(reader.readTop, 32768);
+  EXPECT_EQ(reader.readBorder, 32768 - BitReader::kItemMargin) << "a full buffer is not the end of the data";
   reader.bytePos = 16385;
   ASSERT_TRUE(reader.fillInput());
   EXPECT_EQ(reader.bytePos, 0);
@@ -113,8 +114,11 @@ TEST_F(BitReaderFill, EndOfDataShowsWhenTheReaderPassesIt) {
   channel.packed.resize(100);
   ASSERT_TRUE(reader.fillInput());
   EXPECT_EQ(reader.readTop, 100);
+  EXPECT_EQ(reader.readBorder, 100 - BitReader::kItemMargin);
   ASSERT_TRUE(reader.fillInput());  // 0 bytes: still true, nothing changes
   EXPECT_EQ(reader.readTop, 100);
+  // With nothing more to come, items run to the end without refills.
+  EXPECT_EQ(reader.readBorder, 100);
   reader.bytePos = 100;
   EXPECT_TRUE(reader.fillInput());
   reader.bytePos = 101;
