@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Many small files: `vok x` against `tar xzf` and `7zz x` of the same tree
-(wall time, the contenders in turns, best round), and the system calls
-`vok x` makes per extracted file (strace -c -f), archive reads apart.
+(wall time, the contenders in turns, best round, with the CPU time of that
+round), `vok x` also with its decode-ahead thread turned off, and the
+system calls `vok x` makes per extracted file (strace -c -f), archive reads
+apart. The load average is printed: on a busy machine the second thread
+(and tar's gzip) has no processor of its own and the wall times say little.
 
     python3 bench/many_files.py VOK [--files 20000] [--rounds 3] [--work DIR]
 
@@ -32,12 +35,17 @@ def make_tree(root, files):
             out.write(text + "\n")
 
 
-def timed(command, folder):
+def timed(command, folder, env=None):
+    """Wall and CPU (user + system, children included) seconds of one run."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+    before = os.times()
     start = time.perf_counter()
-    subprocess.run(command, cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    subprocess.run(command, cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    wall = time.perf_counter() - start
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return wall, cpu
 
 
 def syscalls(vok, archive, folder):
@@ -67,23 +75,31 @@ def run(vok, files, rounds, work):
             os.remove(path)
     subprocess.run([vok, "a", "-q", "-m3", archive, "."], cwd=tree, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["tar", "czf", tarball, "."], cwd=tree, check=True)
-    contenders = [("vok x", [vok, "x", "-y", archive]), ("tar xzf", ["tar", "xzf", tarball])]
+    one_thread = dict(os.environ, VOK_DECODE_AHEAD="0")
+    contenders = [("vok x", [vok, "x", "-y", archive], None), ("vok x 1 thread", [vok, "x", "-y", archive], one_thread),
+                  ("tar xzf", ["tar", "xzf", tarball], None)]
     if shutil.which("7zz"):
         subprocess.run(["7zz", "a", "-bd", seven, "."], cwd=tree, check=True, stdout=subprocess.DEVNULL)
-        contenders.append(("7zz x", ["7zz", "x", "-bd", "-y", seven]))
-    best = {name: None for name, _ in contenders}
+        contenders.append(("7zz x", ["7zz", "x", "-bd", "-y", seven], None))
+    best = {name: None for name, _, _ in contenders}
     out = os.path.join(work, "out")
+    load = os.getloadavg()[0]
     for _ in range(rounds):
-        for name, command in contenders:
-            seconds = timed(command, out)
-            best[name] = seconds if best[name] is None else min(best[name], seconds)
+        for name, command, env in contenders:
+            wall, cpu = timed(command, out, env)
+            if best[name] is None or wall < best[name][0]:
+                best[name] = (wall, cpu)
+    load = max(load, os.getloadavg()[0])
     print(f"Many small files: {files} files of 200-3000 bytes in 100 folders; wall time, best of {rounds} "
-          "rounds, contenders in turns")
-    ours = best["vok x"]
-    for name, _ in contenders:
-        ratio = ours / best[name] if best[name] else 0
+          f"rounds, contenders in turns, with that round's CPU time; load average up to {load:.1f} "
+          f"on {os.cpu_count()} processors")
+    ours = best["vok x"][0]
+    for name, _, _ in contenders:
+        wall, cpu = best[name]
+        ratio = ours / wall if wall else 0
         goal = "" if name == "vok x" else f"  vok x / this {ratio:.2f}" + ("  (goal <= 1.0)" if name == "tar xzf" else "")
-        print(f"  {name:<9} {best[name]:7.2f} s{goal}")
+        print(f"  {name:<14} {wall:7.2f} s  cpu {cpu:5.2f} s{goal}")
+    print("  (vok x 1 thread: the same run with the decode-ahead thread off, VOK_DECODE_AHEAD=0)")
     if shutil.which("strace"):
         counts = syscalls(vok, archive, out)
         reads = sum(counts.get(name, 0) for name in ("read", "pread64", "lseek"))
