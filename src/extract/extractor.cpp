@@ -43,7 +43,10 @@ Extractor::~Extractor() {
 bool Extractor::switchToNextVolume() {
   if (walkedReader == nullptr) return false;
   stopDecodingAhead();
-  return ::switchToNextVolume(*walkedReader, this);
+  if (!::switchToNextVolume(*walkedReader, this)) return false;
+  // The blocks after this part of the file are the next volume's.
+  startDecodingAhead(*walkedReader, walkedReader->nextBlockStart);
+  return true;
 }
 
 void Extractor::run(ExtractOptions& options) {
