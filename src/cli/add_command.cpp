@@ -30,11 +30,14 @@
 #include "cli/progress_bar.h"
 #include "cli/utf8_paths.h"
 #include "common/error_state.h"
+#include "common/memory.h"
+#include "common/secrets.h"
 #include "common/resource_limits.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
 #include "os/file_metadata.h"
 #include "pack/compressor.h"
+#include "pack/padded_cipher.h"
 #include "pack/segmented_stream.h"
 #include "pe/stub_identity.h"
 
@@ -216,8 +219,16 @@ int threadCount(const PackOptions& options) {
 // One run of `vok a` or `vok sfx`.
 class Packer {
  public:
-  explicit Packer(const PackOptions& options)
+  explicit Packer(PackOptions& options)
       : options_(options), threads_(threadCount(options)), compressor_(options.compression) {}
+
+  ~Packer() {
+    wipeMemory(keys_, sizeof(keys_));
+    wipeMemory(ivs_, sizeof(ivs_));
+    forgetDerivedKeys();
+  }
+  Packer(const Packer&) = delete;
+  Packer& operator=(const Packer&) = delete;
 
   int run();
 
@@ -246,14 +257,19 @@ class Packer {
   int sinkFailed();
   void progressTick() { progress_->update(filesDone_, bytesDone_); }
 
-  const PackOptions& options_;
+  // Its password moves to password_ once asked for.
+  PackOptions& options_;
   const int threads_;
   // The data key and IV for the archive's salt, derived once for each of
   // the two hash variants (file versions below 36 and from 36 on).
   const uint8_t* keyFor(uint8_t unpackVersion, const uint8_t** iv);
 
+  // Linked for fail() while the run lasts and wiped when it ends.
   std::string password_;
+  std::unique_ptr<HeldPassword> heldPassword_;
   uint8_t keys_[2][16] = {}, ivs_[2][16] = {};
+  ScopedSecret keysSecret_{keys_, sizeof(keys_)};
+  ScopedSecret ivsSecret_{ivs_, sizeof(ivs_)};
   bool derived_[2] = {false, false};
   SaltBytes dataSalt_ = {};
   // Chooses the method and filters of each file of a segmented stream
@@ -328,9 +344,9 @@ int Packer::prepare(SinkSettings& settings, std::vector<uint8_t>& comment) {
              options_.commentFile.c_str(), static_cast<unsigned>(kMaxHeldSubBlockData));
     return kExitFatal;
   }
-  PasswordOption password = options_.password;
-  if (!obtainPassword(password, true)) return kExitFatal;
-  password_ = password.value;
+  if (!obtainPassword(options_.password, true)) return kExitFatal;
+  takePassword(options_.password, password_);
+  heldPassword_ = std::make_unique<HeldPassword>(password_);
   // One salt for the archive's data: the key is derived once, here and in
   // the reader, which keeps the keys it derived.
   if (!password_.empty()) dataSalt_ = randomSalt();
@@ -662,6 +678,7 @@ int Packer::addExtras(const SourceItem& item, const FileEntry& entry) {
       sub.password = password_;
       sub.salt = dataSalt_;
     }
+    HeldPassword heldSubPassword(sub.password);
     if (!sink_->subBlock(sub, true)) return sinkFailed();
   }
   return -1;
@@ -671,6 +688,7 @@ int Packer::run() {
   SinkSettings settings;
   std::vector<uint8_t> comment;
   int result = prepare(settings, comment);
+  HeldPassword heldHeaderPassword(settings.headerPassword);
   if (result >= 0) return result;
 
   std::vector<SourceItem> items;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/password_option.h"
 #include "pack/archive_writer.h"
 
 struct SinkSettings {
@@ -87,6 +88,7 @@ class ArchiveSink {
   std::string nameOfVolume(size_t index) const;
 
   SinkSettings settings_;
+  HeldPassword heldHeaderPassword_{settings_.headerPassword};
   std::vector<std::string> names_;      // final names of the volumes begun
   std::vector<std::string> temporaries_;  // their temporary names
   std::vector<std::string> finalNames_;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/secrets.h"
+
 class AesEncryptor {
  public:
   AesEncryptor();
@@ -25,4 +27,7 @@ class AesEncryptor {
 
   uint8_t chain_[16];
   uint8_t roundKeys_[11][16];
+  // Wiped by fail() too, which skips the destructor.
+  ScopedSecret chainSecret_{chain_, sizeof(chain_)};
+  ScopedSecret roundKeysSecret_{roundKeys_, sizeof(roundKeys_)};
 };

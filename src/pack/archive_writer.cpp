@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/memory.h"
 #include "crypt/crc32.h"
 #include "pack/header_layout.h"
 #include "pack/le_bytes.h"
@@ -226,7 +227,12 @@ size_t ArchiveWriter::endBlock(const EndEntry& entry) {
   return appendHeader(header, size, entry.overrides.crc, {});
 }
 
+ArchiveWriter::~ArchiveWriter() {
+  if (!headerPassword_.empty()) wipeMemory(&headerPassword_[0], headerPassword_.size());
+}
+
 void ArchiveWriter::setHeaderPassword(const std::string& password, const SaltBytes& salt) {
+  if (!headerPassword_.empty()) wipeMemory(&headerPassword_[0], headerPassword_.size());
   headerPassword_ = password;
   headerSalt_ = salt;
 }

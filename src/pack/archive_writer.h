@@ -134,6 +134,11 @@ FileEntry namedSubBlock(const std::string& name, const std::vector<uint8_t>& dat
 
 class ArchiveWriter {
  public:
+  ArchiveWriter() = default;
+  ArchiveWriter(const ArchiveWriter&) = default;
+  ArchiveWriter& operator=(const ArchiveWriter&) = default;
+  ~ArchiveWriter();  // wipes the header password
+
   // Every call appends and returns the offset of what it wrote.
   size_t raw(const std::vector<uint8_t>& bytes);
   size_t junk(size_t count, uint8_t value = 0xCC);

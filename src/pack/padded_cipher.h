@@ -13,3 +13,7 @@
 // multiple of 16 and encrypted.
 std::vector<uint8_t> encryptPadded(const std::string& password, const SaltBytes* salt, bool preserveInput,
                                    std::vector<uint8_t> bytes);
+
+// Wipes and forgets the keys encryptPadded derived and keeps for the next
+// call (and the passwords they were made from): when the run ends.
+void forgetDerivedKeys();
