@@ -226,6 +226,10 @@ inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
   if (c->numStats != 1) {
     int n = c->numStats;
     PpmState* s = states(c);
+    // The two likeliest symbols' next contexts, fetched while the range
+    // decoder divides; the hit is known only after that.
+    prefetchSuccessor(s);
+    prefetchSuccessor(s + 1);
     uint32_t total = c->summFreq;
     uint32_t count = coder.getCount(total);
     if (count >= total) return failDecode();
