@@ -1,6 +1,7 @@
 // vok t: decodes every file of an archive or installer and checks its CRC,
 // writing nothing.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "cli/archive_options.h"
@@ -8,6 +9,7 @@
 #include "cli/extract_commands.h"
 #include "cli/extract_run.h"
 #include "cli/text_forms.h"
+#include "cli/utf8_paths.h"
 #include "common/error_state.h"
 
 namespace {
@@ -39,7 +41,12 @@ int testCommand(const Arguments& arguments) {
   TestFrontEnd ui;
   takePassword(options.password, ui.password);
   ui.quiet = options.quiet;
-  const std::string& archive = options.archive;
+  // The extraction opens the archive with links under the current folder
+  // confined, so a name given relative to it ("../a.vok", a link) is made
+  // absolute first, as vok x does.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(pathOf(options.archive), error);
+  const std::string archive = error ? options.archive : textOf(absolute);
   const int code = runExtraction(ui, archive, 'T');
   if (code == 0 && !ui.quiet) std::printf("All OK\n");
   return code;

@@ -151,6 +151,25 @@ TEST(CommandLine, VersionIsPrintedByBothSpellings) {
   }
 }
 
+// Both commands find the archive however its name is given: above the
+// current folder, or through a link in it (the extraction confines links
+// under the current folder, which must not apply to the archive's name).
+TEST(CommandLine, ArchiveNamesRelativeToTheCurrentFolder) {
+  TempFolder work;
+  writeFile(work.path("in/a.txt"), "alpha");
+  ASSERT_EQ(runVok(work, work.path(""), "a -q out.vok in").code, 0);
+  fs::create_directories(work.path("here"));
+  fs::create_symlink(work.path("out.vok"), work.path("here/link.vok"));
+  for (const char* name : {"../out.vok", "link.vok"}) {
+    for (const char* command : {"t -q", "x -q -y -o ex"}) {
+      SCOPED_TRACE(std::string(command) + " " + name);
+      const RunResult result = runVok(work, work.path("here"), std::string(command) + " " + name);
+      EXPECT_EQ(result.code, 0) << result.err;
+    }
+  }
+  EXPECT_EQ(readText(work.path("here/ex/in/a.txt")), "alpha");
+}
+
 TEST(CommandLine, EveryCommandDescribesThePasswordTheSameWay) {
   TempFolder work;
   for (const char* command : {"a", "sfx", "x", "t", "l"}) {
