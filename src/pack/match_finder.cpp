@@ -184,8 +184,9 @@ int MatchFinder::treeSearch(uint32_t pos, uint32_t limit, int depth, uint32_t ni
     const uint8_t* old = cur - distance;
     uint32_t len = std::min(len0, len1);
     if (old[len] == cur[len]) {
-      while (++len < searchLimit && old[len] == cur[len]) {
-      }
+      // Eight bytes at a time: the matches of debug data and tables run long.
+      len++;
+      len += commonLength(old + len, cur + len, searchLimit > len ? searchLimit - len : 0);
       if (out != nullptr && len > bestLength) {
         uint32_t capped = std::min(len, lzMaxMatch(distance));
         if (capped > bestLength && capped >= lzMinMatch(distance)) {
