@@ -34,14 +34,15 @@ void levelSettings(int level, MatchFinderKind& finder, LzParseSettings& parse) {
     default:
       finder = MatchFinderKind::kBinaryTree;
       parse.depth = 48;
-      parse.niceLength = 192;
+      parse.niceLength = 224;
       parse.optimal = true;
       parse.passes = 2;
       // Tables fitted to 16 KB stretches follow x86 code closely: on Wine
       // DLLs 0.75% smaller than 64 KB (the block splitter merges the
       // stretches one table set serves), and half the tree depth loses
-      // nothing there. Matches are taken whole from 192 bytes on (0.24%
-      // smaller than from 128; from 258 the parse loses more than it gains).
+      // nothing there. Matches are taken whole from 224 bytes on (from 192:
+      // 0.04% larger on 60 Wine DLLs, 0.15% on 10; from 128: 0.24% larger
+      // still; from 258 the parse loses more than it gains).
       parse.segmentBytes = 1 << 14;
       break;
   }
