@@ -50,12 +50,17 @@ install() {
   launch "$work/$name/target" "$program" /s
   if [ -n "$password" ]; then
     # The dialog may come once for the data and again after a volume change.
+    # A dialog answered stays on the screen until the installer gets to the
+    # Return: it is not answered twice, or the second answer would go to a
+    # window that is gone by then. The exit code and the tree below tell
+    # whether the answers arrived.
+    answered=""
     for _ in 1 2; do
-      window=$(find_window "Enter password")
+      window=$(find_window "Enter password" "$answered")
       [ -n "$window" ] || break
-      xdotool type --window "$window" "$password" 2>/dev/null
-      press "$window" Return
-      sleep 1
+      xdotool type --window "$window" "$password" 2>/dev/null || true
+      press "$window" Return 2>/dev/null || true
+      answered="$answered $window"
     done
   fi
   expect_eq "$name: exit code" "$(finish)" 0
