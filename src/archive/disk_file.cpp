@@ -11,6 +11,17 @@ const int kOpenFileSlots = 256;
 DiskFile* openFiles[kOpenFileSlots];
 int closingAll = 0;
 
+// The system's form of the records that are given and set, in the order
+// created, accessed, modified; null for the others.
+void convertTimes(const TimeRecord* created, const TimeRecord* accessed, const TimeRecord* modified,
+                  os::FileTime storage[3], const os::FileTime* values[3]) {
+  const TimeRecord* records[3] = {created, accessed, modified};
+  for (int i = 0; i < 3; i++) {
+    const TimeRecord* record = records[i];
+    values[i] = record != nullptr && record->isSet() && toFileTime(*record, &storage[i]) ? &storage[i] : nullptr;
+  }
+}
+
 }  // namespace
 
 DiskFile::DiskFile()
@@ -318,12 +329,8 @@ bool DiskFile::truncate() { return os::truncateFile(handle_); }
 bool DiskFile::setTimes(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed) {
   if (!isOpen()) return false;
   os::FileTime times[3];
-  const TimeRecord* records[3] = {created, accessed, modified};
   const os::FileTime* values[3];
-  for (int i = 0; i < 3; i++) {
-    const TimeRecord* record = records[i];
-    values[i] = record != nullptr && record->isSet() && toFileTime(*record, &times[i]) ? &times[i] : nullptr;
-  }
+  convertTimes(created, accessed, modified, times, values);
   return os::setFileTimes(handle_, values[0], values[1], values[2]);
 }
 
@@ -334,6 +341,18 @@ bool DiskFile::closeWithAttributes(uint32_t attributes) {
   const bool closed = close();
   setAttributes(attributes);
   return closed;
+}
+
+bool DiskFile::closeWithTimesAndAttributes(const TimeRecord* modified, const TimeRecord* created,
+                                           const TimeRecord* accessed, uint32_t attributes) {
+  if (isOpen()) {
+    os::FileTime times[3];
+    const os::FileTime* values[3];
+    convertTimes(created, accessed, modified, times, values);
+    if (os::setOpenFileTimesAndAttributes(handle_, values[0], values[1], values[2], attributes)) return close();
+    os::setFileTimes(handle_, values[0], values[1], values[2]);
+  }
+  return closeWithAttributes(attributes);
 }
 
 bool DiskFile::isDevice() { return isOpen() && !createdAbsent_ && os::isDevice(handle_); }

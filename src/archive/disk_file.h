@@ -61,6 +61,10 @@ class DiskFile : public UnpackedSink {
   // closing where the system can (the path is not looked up again), by its
   // names after closing otherwise.
   bool closeWithAttributes(uint32_t attributes);
+  // setTimes() and closeWithAttributes() in one: where the system sets
+  // times and attributes together on the handle, with one call.
+  bool closeWithTimesAndAttributes(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed,
+                                   uint32_t attributes);
   bool isDevice();
   // An item's unpacked bytes, when it is extracted into this file.
   void writeUnpackedBytes(const uint8_t* data, size_t size) override { write(data, static_cast<int>(size)); }

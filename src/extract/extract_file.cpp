@@ -208,8 +208,7 @@ void Extractor::presize(ArchiveReader& reader, DiskFile& output) {
 }
 
 void Extractor::finishOutput(const FileBlock& block, DiskFile& output, bool replacing) {
-  output.setTimes(&block.modified, nullptr, nullptr);
-  output.closeWithAttributes(block.attributes);
+  output.closeWithTimesAndAttributes(&block.modified, nullptr, nullptr, block.attributes);
   if (!replacing || putInPlace(output, destName, destNameW[0] != 0 ? destNameW : nullptr)) {
     previousExtracted = true;
   } else {

@@ -126,6 +126,12 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
 // so attributes without it are set by name after closing; so are all on
 // systems before Vista).
 bool setOpenFileAttributes(FileHandle file, uint32_t attributes);
+// The times that are given (null: left as they are) and the attributes
+// through an open file's handle in one call; false, having changed nothing,
+// wherever setOpenFileAttributes would be false, and on systems without
+// such a call.
+bool setOpenFileTimesAndAttributes(FileHandle file, const FileTime* created, const FileTime* accessed,
+                                   const FileTime* modified, uint32_t attributes);
 // Creates one folder (its parent must exist).
 bool createFolder(const char* name, const WideChar* wideName);
 // The absolute form of an 8-bit path; false when it cannot be made or does

@@ -33,6 +33,11 @@ printf 'unicode\n' >"$work/app/docs/gr$(printf '\303\274\303\237')e-$(printf '\3
 
 touch -d '2024-02-29 13:37:59.1234567' "$work/app/bin/tool.exe"
 stamp="$(stat -c %y "$work/app/bin/tool.exe")"
+# A read-only file: its data and time arrive before the bit does.
+printf 'locked\n' >"$work/app/docs/locked.txt"
+touch -d '2023-07-01 08:09:10.5' "$work/app/docs/locked.txt"
+chmod a-w "$work/app/docs/locked.txt"
+locked_stamp="$(stat -c %y "$work/app/docs/locked.txt")"
 
 start_display
 
@@ -70,6 +75,9 @@ install() {
   fi
   # Modification times come back to the 100 ns.
   expect_eq "$name: time of tool.exe" "$(stat -c %y "$work/$name/target/bin/tool.exe" 2>&1)" "$stamp"
+  locked="$work/$name/target/docs/locked.txt"
+  expect_eq "$name: time of read-only locked.txt" "$(stat -c %y "$locked" 2>&1)" "$locked_stamp"
+  expect_eq "$name: locked.txt writable" "$(stat -c %A "$locked" 2>&1 | tr -cd w)" ""
 }
 
 install default ""

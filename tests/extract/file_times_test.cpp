@@ -130,6 +130,42 @@ TEST_F(FileTimes, ModificationTimeWithExtraSecondAndFractionReachesTheFile) {
   EXPECT_EQ(found.dosTime, modified.dosTimeOf());
 }
 
+TEST_F(FileTimes, ClosingWithTimesAndAttributesLeavesTheFileWithBoth) {
+  // With the archive attribute, Windows takes the times and attributes in
+  // one call on the handle; without it, the attributes follow the close by
+  // name. Either way the data, the times given and the attributes arrive,
+  // read-only included, and a time not given (or unset) stays as it was.
+  struct Case {
+    uint32_t attributes;
+    bool withAccessed;
+  };
+  const Case cases[] = {{0x20, true}, {0x21, true}, {0x21, false}, {0x01, true}, {0x00, false}};
+  const TimeRecord modified = makeTime(2024, 2, 29, 13, 37, 59, 1234567);
+  const TimeRecord accessed = makeTime(2019, 1, 2, 3, 4, 5, 60);
+  const TimeRecord earlier = makeTime(2001, 9, 8, 7, 6, 5);
+  const TimeRecord unset;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.attributes << (c.withAccessed ? " with" : " without")
+                                    << " access time");
+    const std::string name = at("closed.txt");
+    DiskFile file;
+    ASSERT_TRUE(file.create(name.c_str(), nullptr));
+    file.write("data", 4);
+    ASSERT_TRUE(file.setTimes(nullptr, nullptr, &earlier));
+    EXPECT_TRUE(file.closeWithTimesAndAttributes(&modified, &unset, c.withAccessed ? &accessed : nullptr,
+                                                 c.attributes));
+    EXPECT_FALSE(file.isOpen());
+    FoundFile found;
+    ASSERT_TRUE(findOne(name.c_str(), nullptr, &found));
+    expectSameTime(found.modified, modified);
+    expectSameTime(found.accessed, c.withAccessed ? accessed : earlier);
+    EXPECT_EQ(found.size, 4u);
+    EXPECT_EQ(getAttributes(name.c_str(), nullptr) & 0x01, c.attributes & 0x01);
+    setAttributes(name.c_str(), nullptr, 0x20);
+    ASSERT_TRUE(os::deleteFile(name.c_str(), nullptr));
+  }
+}
+
 TEST_F(FileTimes, SetTimesNeedsAnOpenFile) {
   DiskFile file;
   const TimeRecord time = makeTime(2020, 1, 1, 0, 0, 0);

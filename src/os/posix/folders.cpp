@@ -93,6 +93,11 @@ bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
   return wanted == (info.st_mode & 07777) || fchmod(static_cast<int>(file), wanted) == 0;
 }
 
+// futimens and fchmod are two calls whatever is asked: the caller makes them.
+bool setOpenFileTimesAndAttributes(FileHandle, const FileTime*, const FileTime*, const FileTime*, uint32_t) {
+  return false;
+}
+
 bool createFolder(const char* name, const WideChar* wideName) {
   const SystemPath path(name, wideName);
   return path.ok() && mkdirat(path.folder(), path.leaf(), 0777) == 0;

@@ -45,18 +45,32 @@ SetInformationByHandle setInformationByHandle() {
   return function;
 }
 
+// A time of 0 in FILE_BASIC_INFO leaves the file's time as it is, as a
+// null time does for SetFileTime (which passes 0 on for it).
+LONGLONG basicInfoTime(const FileTime* time) { return time != nullptr ? static_cast<LONGLONG>(*time) : 0; }
+
 }  // namespace
 
-bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
+bool setOpenFileTimesAndAttributes(FileHandle file, const FileTime* created, const FileTime* accessed,
+                                   const FileTime* modified, uint32_t attributes) {
   // Closing a written file may set the archive attribute again; where the
   // attributes include it anyway, nothing the close does can differ, and
   // the name need not be looked up once more.
   if ((attributes & FILE_ATTRIBUTE_ARCHIVE) == 0) return false;
   const SetInformationByHandle set = setInformationByHandle();
   if (set == nullptr) return false;
-  FILE_BASIC_INFO info = {};  // times of 0 stay as they are
+  // The data is all written: a read-only attribute set together with the
+  // times keeps nothing from reaching the file.
+  FILE_BASIC_INFO info = {};
+  info.CreationTime.QuadPart = basicInfoTime(created);
+  info.LastAccessTime.QuadPart = basicInfoTime(accessed);
+  info.LastWriteTime.QuadPart = basicInfoTime(modified);
   info.FileAttributes = attributes;
   return set(reinterpret_cast<HANDLE>(file), FileBasicInfo, &info, sizeof(info)) != 0;
+}
+
+bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
+  return setOpenFileTimesAndAttributes(file, nullptr, nullptr, nullptr, attributes);
 }
 
 bool createFolder(const char* name, const WideChar* wideName) {
