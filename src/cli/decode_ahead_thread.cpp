@@ -44,6 +44,7 @@ void DecodeAheadThread::archiveClosed() {
     thread_.join();
   }
   items_.clear();
+  spare_.clear();
   scanned_ = false;
   if (file_.isOpen()) file_.close();
 }
@@ -102,7 +103,8 @@ void DecodeAheadThread::work(int64_t position) {
     }
     // Only this thread changes the list's files after the walk above; the
     // record stays where it is.
-    const bool read = decode_->decode(*file, bytes);
+    uint32_t crc = 0;
+    const bool read = decode_->decode(*file, bytes, &crc);
     bool walkWaits;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -112,10 +114,15 @@ void DecodeAheadThread::work(int64_t position) {
         // The walk went past it meanwhile.
       } else if (read) {
         item.bytes.swap(bytes);
+        item.crc = crc;
         item.state = kDecoded;
         bytesWaiting_ += waitingCost(item.file);
       } else {
         item.state = kFailed;
+      }
+      if (bytes.capacity() == 0 && !spare_.empty()) {
+        bytes.swap(spare_.back());
+        spare_.pop_back();
       }
     }
     if (walkWaits) walkWake_.notify_all();
@@ -133,10 +140,15 @@ void DecodeAheadThread::drop(size_t index) {
   Item& item = items_[index];
   if (item.state == kDecoded) bytesWaiting_ -= waitingCost(item.file);
   item.state = kFailed;
-  std::vector<uint8_t>().swap(item.bytes);
+  if (item.bytes.capacity() != 0 && item.bytes.capacity() <= kSpareCapacity && spare_.size() < kSpareBuffers) {
+    spare_.emplace_back();
+    spare_.back().swap(item.bytes);
+  } else {
+    std::vector<uint8_t>().swap(item.bytes);
+  }
 }
 
-bool DecodeAheadThread::take(const DecodeKey& key, const uint8_t** data, size_t* size) {
+bool DecodeAheadThread::take(const DecodeKey& key, DecodedBytes* bytes) {
   if (!thread_.joinable()) return false;
   std::unique_lock<std::mutex> lock(mutex_);
   // While the thread still walks the chain, the walk decodes for itself
@@ -158,7 +170,8 @@ bool DecodeAheadThread::take(const DecodeKey& key, const uint8_t** data, size_t*
     walkWaiting_ = false;
   }
   if (item.state != kDecoded) return false;
-  *data = item.bytes.data();
-  *size = item.bytes.size();
+  bytes->data = item.bytes.data();
+  bytes->size = item.bytes.size();
+  bytes->crc = item.crc;
   return true;
 }

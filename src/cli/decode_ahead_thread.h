@@ -34,6 +34,9 @@ class DecodeAheadThread : public DecodedAhead {
   // Decoded bytes waiting for the walk, at most (one file more when it
   // waits alone).
   static const uint64_t kAheadBudget = 4 << 20;
+  // Buffers kept for reuse: so many, of at most so many bytes each.
+  static const size_t kSpareBuffers = 32;
+  static const size_t kSpareCapacity = 64 << 10;
 
   DecodeAheadThread();
   ~DecodeAheadThread();
@@ -42,7 +45,7 @@ class DecodeAheadThread : public DecodedAhead {
 
   void archiveOpened(const char* name, const WideChar* wideName, int64_t position) override;
   void archiveClosed() override;
-  bool take(const DecodeKey& key, const uint8_t** data, size_t* size) override;
+  bool take(const DecodeKey& key, DecodedBytes* bytes) override;
 
  private:
   enum State { kQueued, kDecoded, kFailed };
@@ -50,6 +53,7 @@ class DecodeAheadThread : public DecodedAhead {
     ScannedFile file;
     State state = kQueued;
     std::vector<uint8_t> bytes;
+    uint32_t crc = 0;
   };
 
   // The thread: the walk of the chain, then the files in their order.
@@ -81,4 +85,7 @@ class DecodeAheadThread : public DecodedAhead {
   // The first item the walk may still ask for.
   size_t nextTake_ = 0;
   uint64_t bytesWaiting_ = 0;
+  // Buffers of files done with, for the next files: small files need no
+  // allocation of their own.
+  std::vector<std::vector<uint8_t>> spare_;
 };

@@ -1,10 +1,11 @@
 #include "cli/memory_decode.h"
 
 #include "archive/disk_file.h"
+#include "crypt/crc32.h"
 
 MemoryDecode::MemoryDecode(DiskFile& archive) : archive_(archive), decoder_(this) {}
 
-bool MemoryDecode::decode(const ScannedFile& file, std::vector<uint8_t>& out) {
+bool MemoryDecode::decode(const ScannedFile& file, std::vector<uint8_t>& out, uint32_t* crc) {
   out.clear();
   out.reserve(static_cast<size_t>(file.unpackedSize));
   out_ = &out;
@@ -15,6 +16,7 @@ bool MemoryDecode::decode(const ScannedFile& file, std::vector<uint8_t>& out) {
     decoder_.unpackFile(file.unpackVersion, false);
   }
   out_ = nullptr;
+  *crc = unpackedCrc;
   return !readFailed_;
 }
 
@@ -37,4 +39,5 @@ int MemoryDecode::readPacked(uint8_t* buffer, int count) {
 void MemoryDecode::writeUnpacked(const uint8_t* data, size_t size) {
   out_->insert(out_->end(), data, data + size);
   unpackedWritten += size;
+  unpackedCrc = crc32Update(unpackedCrc, data, size);
 }

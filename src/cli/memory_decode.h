@@ -20,8 +20,9 @@ class MemoryDecode : public UnpackIO {
   explicit MemoryDecode(DiskFile& archive);
 
   // Decodes `file` (a 2.9 method file that continues no other's stream)
-  // into `out`; false when its packed bytes could not all be read.
-  bool decode(const ScannedFile& file, std::vector<uint8_t>& out);
+  // into `out` (emptied first) and sums its running CRC into `crc`; false
+  // when its packed bytes could not all be read.
+  bool decode(const ScannedFile& file, std::vector<uint8_t>& out, uint32_t* crc);
 
   int readPacked(uint8_t* buffer, int count) override;
   void writeUnpacked(const uint8_t* data, size_t size) override;

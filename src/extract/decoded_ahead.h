@@ -18,6 +18,14 @@ struct DecodeKey {
   uint8_t unpackVersion = 0;
 };
 
+// An item's bytes as decoded ahead, with their running CRC (from
+// 0xFFFFFFFF, not complemented), summed on the decoding thread.
+struct DecodedBytes {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  uint32_t crc = 0;
+};
+
 class DecodedAhead {
  public:
   // The walk reads the archive file `name` from the block at `position`:
@@ -27,9 +35,9 @@ class DecodedAhead {
   // nothing decoded ahead of it is offered afterwards.
   virtual void archiveClosed() = 0;
   // The unpacked bytes of the item `key` of the file opened last, when they
-  // were decoded ahead: true, with `data` and `size` valid until the next
-  // call. False: the walk decodes the item itself.
-  virtual bool take(const DecodeKey& key, const uint8_t** data, size_t* size) = 0;
+  // were decoded ahead: true, with `bytes` valid until the next call.
+  // False: the walk decodes the item itself.
+  virtual bool take(const DecodeKey& key, DecodedBytes* bytes) = 0;
 
  protected:
   ~DecodedAhead() {}

@@ -46,17 +46,21 @@ bool Extractor::writeDecodedAhead(ArchiveReader& reader) {
   key.packedSize = block.fullPackedSize;
   key.unpackedSize = block.fullUnpackedSize;
   key.unpackVersion = block.unpackVersion;
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  if (!decodedAhead->take(key, &data, &size)) return false;
+  DecodedBytes bytes;
+  if (!decodedAhead->take(key, &bytes)) return false;
   // The data path as the decoder would have left it: every packed byte
-  // read, the unpacked bytes written, counted and checked in one piece.
+  // read, the unpacked bytes written and counted in one piece, and their
+  // CRC, which the decoding thread has summed already.
   packedLeft = 0;
   packedRead = block.fullPackedSize;
   if (progressEnabled) {
     if (FrontEnd* ui = frontEnd())
       ui->progress(progressTotal, static_cast<uint64_t>(reader.blockStart) + packedRead, block.fullUnpackedSize, 0);
   }
-  writeUnpacked(data, size);
+  const bool summing = !skipMode;
+  skipMode = true;
+  writeUnpacked(bytes.data, bytes.size);
+  skipMode = !summing;
+  if (summing) unpackedCrc = bytes.crc;
   return true;
 }
