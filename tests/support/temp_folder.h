@@ -18,8 +18,12 @@ class TempFolder {
   TempFolder() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "none";
+    // The working folder (the build folder under CTest) is part of the name,
+    // so the same test run from two builds at once keeps to its own folder.
+    std::error_code error;
+    const std::string place = std::filesystem::current_path(error).string() + "|" + name;
     base_ = std::filesystem::temp_directory_path() /
-            ("vok-" + std::to_string(std::hash<std::string>()(name)) + "-" + std::to_string(nextNumber(name)));
+            ("vok-" + std::to_string(std::hash<std::string>()(place)) + "-" + std::to_string(nextNumber(name)));
     removeAll();
     std::filesystem::create_directories(base_);
   }
