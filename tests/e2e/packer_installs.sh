@@ -68,7 +68,9 @@ install() {
       answered="$answered $window"
     done
   fi
-  expect_eq "$name: exit code" "$(finish)" 0
+  code=$(finish)
+  expect_eq "$name: exit code" "$code" 0
+  [ "$code" = 0 ] || show_wine_errors
   if same_tree "$work/app" "$work/$name/target"; then ok "$name: installed tree equals the packed one"; else
     bad "$name: installed tree differs"
     diff -r "$work/app" "$work/$name/target" | head -5
