@@ -37,6 +37,11 @@ void levelSettings(int level, MatchFinderKind& finder, LzParseSettings& parse) {
       parse.niceLength = 224;
       parse.optimal = true;
       parse.passes = 2;
+      // A third pass where the second still gained 1%: 60 Wine DLLs 0.12%
+      // smaller for about 3% more time (a third pass everywhere: 0.1%
+      // smaller for a quarter more).
+      parse.extraPasses = 1;
+      parse.extraPassGain = 10;
       // Tables fitted to 16 KB stretches follow x86 code closely: on Wine
       // DLLs 0.75% smaller than 64 KB (the block splitter merges the
       // stretches one table set serves), and half the tree depth loses

@@ -141,9 +141,13 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
     uint64_t bestBits = ~uint64_t(0);
     // A last pass parses greedily, priced by the best tables so far.
     const int passes = std::max(1, settings_.passes);
-    for (int pass = 0; pass <= passes; pass++) {
+    const int optimalPasses = passes + std::max(0, settings_.extraPasses);
+    uint64_t previousBits = ~uint64_t(0);
+    bool settled = false;
+    for (int pass = 0; pass <= optimalPasses; pass++) {
+      if (pass >= passes && pass < optimalPasses && settled) continue;
       tokens_.clear();
-      if (pass < passes) optimalChunk(pos, chunkEnd, state, chunkPrices, tokens_);
+      if (pass < optimalPasses) optimalChunk(pos, chunkEnd, state, chunkPrices, tokens_);
       else greedyChunk(pos, chunkEnd, state, prices, tokens_);
       LzSymbolStats stats;
       uint32_t p = pos;
@@ -154,6 +158,11 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
       LzTableLengths tables = fitTables(stats);
       uint64_t bits = symbolBits(stats, tables);
       chunkPrices = LzPrices(pricingTables(stats));
+      if (pass < optimalPasses) {
+        settled = pass > 0 && (bits >= previousBits ||
+                               (previousBits - bits) * 1000 < previousBits * settings_.extraPassGain);
+        previousBits = bits;
+      }
       if (bits < bestBits) {
         bestBits = bits;
         segment.tokens.swap(tokens_);

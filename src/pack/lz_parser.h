@@ -34,6 +34,11 @@ struct LzParseSettings {
   // Optimal parsing over binary trees; `passes` prices per chunk.
   bool optimal = false;
   int passes = 2;
+  // Up to `extraPasses` more, each only where the pass before shrank the
+  // chunk by at least `extraPassGain` thousandths on the one before it:
+  // most chunks have settled by then, the few that have not gain most.
+  int extraPasses = 0;
+  uint32_t extraPassGain = 10;
   // The optimal parser finds the next chunk's matches on a second thread
   // while it prices the current chunk; the tokens are the same.
   bool findAhead = false;
