@@ -13,7 +13,10 @@ bool MemoryDecode::decode(const ScannedFile& file, std::vector<uint8_t>& out, ui
   startItem(static_cast<int64_t>(file.packedSize), false);
   if (!readFailed_) {
     decoder_.destSize = file.unpackedSize;
+    decoder_.limitModelMemory(kModelLimit);
     decoder_.unpackFile(file.unpackVersion, false);
+    // A file whose PPMd model would not fit is the walk's to decode.
+    if (decoder_.modelRefused()) readFailed_ = true;
   }
   out_ = nullptr;
   *crc = unpackedCrc;

@@ -19,9 +19,15 @@ class MemoryDecode : public UnpackIO {
   // are made here.
   explicit MemoryDecode(DiskFile& archive);
 
+  // The largest PPMd model decoded here: the walk's decoder may hold a
+  // model of its own, up to 256 MiB, so a hostile archive must not make the
+  // thread double that.
+  static const uint32_t kModelLimit = 64 << 20;
+
   // Decodes `file` (a 2.9 method file that continues no other's stream)
   // into `out` (emptied first) and sums its running CRC into `crc`; false
-  // when its packed bytes could not all be read.
+  // when its packed bytes could not all be read or its PPMd model is larger
+  // than kModelLimit.
   bool decode(const ScannedFile& file, std::vector<uint8_t>& out, uint32_t* crc);
 
   int readPacked(uint8_t* buffer, int count) override;

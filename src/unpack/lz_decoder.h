@@ -60,6 +60,14 @@ class LzDecoder {
   // Units of filter work done so far (see FilterVm::workDone).
   uint64_t filterWorkDone() const { return vm.workDone; }
 
+  // PPMd models larger than `bytes` are refused (see PpmDecoder::arenaLimit):
+  // decoding stops there and modelRefused() says so until the next limit.
+  void limitModelMemory(uint32_t bytes) {
+    ppm.arenaLimit = bytes;
+    ppm.arenaRefused = false;
+  }
+  bool modelRefused() const { return ppm.arenaRefused; }
+
  private:
   void startFile(bool solid);
   bool fillInput() { return input.fillInput(); }

@@ -30,6 +30,10 @@ bool PpmDecoder::startBlock(PpmInput source, int& escape) {
   if (flags & kFlagEscape) escape = source.nextByte();
   rangeDecoder_.start(source);
   if (flags & kFlagReset) {
+    if (arenaSize(maxMB) > arenaLimit) {
+      arenaRefused = true;
+      return false;
+    }
     int order = orderFromCode(flags);
     if (order == 1) {
       model_.releaseMemory();

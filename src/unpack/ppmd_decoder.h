@@ -38,6 +38,12 @@ class PpmDecoder {
 
   const PpmModel& model() const { return model_; }
 
+  // A block that asks for a larger model than `arenaLimit` bytes is not
+  // started and sets `arenaRefused`; the caller then leaves the data to a
+  // decoder without the limit. No limit by default.
+  uint32_t arenaLimit = 0xFFFFFFFF;
+  bool arenaRefused = false;
+
  private:
   bool startBlock(PpmInput input, int& escape);
 

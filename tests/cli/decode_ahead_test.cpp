@@ -176,6 +176,7 @@ TEST(DecodeAhead, SameFilesLinesAndCodesWithAndWithoutTheThread) {
        ""},
       {"volumes", {}, "", 'x', {}, "-m3 -v 200k"},
       {"solid archive", {}, "", 'x', {}, "-m3 -s"},
+      {"PPMd files", {}, "", 'x', {}, "-m5 --method ppmd"},
   };
   for (const AheadCase& test : cases) runBoth(test);
 }

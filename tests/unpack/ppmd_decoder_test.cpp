@@ -69,6 +69,27 @@ TEST(PpmHeaderTest, Order1FreesTheModelAndContinuingThenFails) {
   EXPECT_EQ(decoder.decodePpmSymbol(), -1);
 }
 
+// A decoder with a model limit starts blocks up to it and refuses larger
+// ones without allocating, saying so; without a limit the largest is taken.
+TEST(PpmHeaderTest, ModelLimitRefusesLargerArenas) {
+  struct {
+    uint8_t memoryByte;
+    uint32_t limit;
+    bool started;
+  } cases[] = {{3, 4 * kMiB, true}, {4, 4 * kMiB, false}, {255, 64 * kMiB, false}, {255, 0xFFFFFFFF, true}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(static_cast<int>(test.memoryByte));
+    std::vector<uint8_t> bytes = {0xA5, test.memoryByte, 0x12, 0x34, 0x56, 0x78};
+    BufferByteSource source(bytes);
+    PpmDecoder decoder;
+    decoder.arenaLimit = test.limit;
+    int escape = 2;
+    EXPECT_EQ(decoder.startBlock(source, escape), test.started);
+    EXPECT_EQ(decoder.arenaRefused, !test.started);
+    EXPECT_EQ(decoder.model().hasMemory(), test.started);
+  }
+}
+
 // A fresh block with the same memory byte keeps the allocation but starts
 // the model over, so the same text codes to the same bytes again; a
 // different memory byte gets a new arena.
