@@ -169,6 +169,12 @@ int MatchFinder::treeSearch(uint32_t pos, uint32_t limit, int depth, uint32_t ni
   uint32_t h = hash4(cur, kTreeHashBits);
   uint32_t candidate = head_[h];
   head_[h] = here;
+  // The next position is searched next: its table slots are random
+  // accesses into 4 MiB, fetched while this search runs.
+  if (lenLimit >= 5) {
+    __builtin_prefetch(&head_[hash4(cur + 1, kTreeHashBits)]);
+    __builtin_prefetch(&head3_[hash3(cur + 1, kHash3Bits)]);
+  }
   uint32_t* ptr0 = &links_[2 * size_t(here & kWindowMask) + 1];
   uint32_t* ptr1 = &links_[2 * size_t(here & kWindowMask)];
   uint32_t len0 = 0, len1 = 0;
