@@ -67,6 +67,10 @@ void DecodeAheadThread::scan(int64_t position) {
       continuedStream = true;
       break;
     }
+    // Past the list's bound the chain is still walked to the end, for a
+    // file that continues another's stream: files decoded here before it
+    // would be missing from the walk's window.
+    if (found.size() >= kMaxListedFiles) continue;
     if ((file.flags & kFlagsDecodedInline) != 0 || (file.flags & kFileDirectoryMask) == kFileDirectoryMask ||
         !isAheadMethod(file) || file.unpackedSize > kMaxAheadSize || file.packedSize > kMaxAheadSize ||
         file.dataStart + static_cast<int64_t>(file.packedSize) > length)

@@ -31,6 +31,11 @@ class DecodeAheadThread : public DecodedAhead {
  public:
   // Files up to this unpacked (and packed) size are decoded ahead.
   static const uint64_t kMaxAheadSize = 1 << 20;
+  // Files listed for decoding ahead, at most: the list takes memory in
+  // proportion (about 72 bytes a file), and an archive of nothing but
+  // file headers must not make it grow with its length. Later files are
+  // decoded by the walk.
+  static const size_t kMaxListedFiles = 1 << 16;
   // Decoded bytes waiting for the walk, at most (one file more when it
   // waits alone).
   static const uint64_t kAheadBudget = 4 << 20;
