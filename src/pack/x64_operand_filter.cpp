@@ -44,6 +44,17 @@ std::vector<uint8_t> buildCode() {
   const int done = a.newLabel(), single = a.newLabel(), four = a.newLabel(), candidate = a.newLabel(),
             rex = a.newLabel(), next = a.newLabel(), resume = a.newLabel(), bounded = a.newLabel();
   const int at[4] = {a.newLabel(), a.newLabel(), a.newLabel(), a.newLabel()};
+  // The instruction at R0 has `opcode` bytes before its displacement:
+  // displacement = absolute - (file offset + position + instruction length);
+  // the scan resumes after the instruction.
+  auto restoreDisplacement = [&](uint32_t opcode) {
+    a.emit(kVmMov, vmReg(5), vmReg(0));
+    a.emit(kVmAdd, vmReg(5), vmReg(6));
+    a.emit(kVmAdd, vmReg(5), vmImm(opcode + 4));
+    a.emit(kVmSub, vmMem(0, opcode), vmReg(5));
+    a.emit(kVmAdd, vmReg(0), vmImm(opcode + 4));
+    a.jump(kVmJmp, resume);
+  };
   a.emit(kVmMov, vmReg(2), vmReg(4));
   a.emit(kVmSub, vmReg(2), vmImm(kLongest));
   a.jump(kVmJb, done);  // shorter than one instruction
@@ -95,13 +106,7 @@ std::vector<uint8_t> buildCode() {
   a.emit(kVmCmp, vmReg(1), vmImm(0x25));
   a.jump(kVmJnz, next);
   a.bind(call);
-  // displacement = absolute - (file offset + position + 6)
-  a.emit(kVmMov, vmReg(5), vmReg(0));
-  a.emit(kVmAdd, vmReg(5), vmReg(6));
-  a.emit(kVmAdd, vmReg(5), vmImm(6));
-  a.emit(kVmSub, vmMem(0, 2), vmReg(5));
-  a.emit(kVmAdd, vmReg(0), vmImm(6));
-  a.jump(kVmJmp, resume);
+  restoreDisplacement(2);
 
   a.bind(rex);
   a.emit(kVmMovzx, vmReg(1), vmMem(0, 1));
@@ -111,12 +116,7 @@ std::vector<uint8_t> buildCode() {
   a.emit(kVmAnd, vmReg(1), vmImm(0xC7));
   a.emit(kVmCmp, vmReg(1), vmImm(0x05));
   a.jump(kVmJnz, next);
-  a.emit(kVmMov, vmReg(5), vmReg(0));
-  a.emit(kVmAdd, vmReg(5), vmReg(6));
-  a.emit(kVmAdd, vmReg(5), vmImm(7));
-  a.emit(kVmSub, vmMem(0, 3), vmReg(5));
-  a.emit(kVmAdd, vmReg(0), vmImm(7));
-  a.jump(kVmJmp, resume);
+  restoreDisplacement(3);
 
   a.bind(next);
   a.emit(kVmInc, vmReg(0));
@@ -161,9 +161,8 @@ bool x64OperandFilterFits(const std::vector<uint8_t>& encoded, const std::vector
   FilterVm* vm = &machine;
   machine.prepare();
   VmProgram parsed;
-  VmProgram* program = &parsed;
   const std::vector<uint8_t>& code = x64OperandFilterCode();
-  parseProgram(&machine.codeReader, code.data(), int(code.size()), program);
+  parseProgram(&machine.codeReader, code.data(), int(code.size()), &parsed);
   const uint32_t length = uint32_t(encoded.size());
   vm->copyToMemory(0, encoded.data(), length);
   // As the unpacker starts a run: registers, then the global data and the
@@ -177,10 +176,10 @@ bool x64OperandFilterFits(const std::vector<uint8_t>& encoded, const std::vector
   uint8_t global[0x40] = {};
   storeVmWord(global + 0x1C, length);
   vm->copyToMemory(kVmGlobalAddress, global, sizeof(global));
-  vm->copyToMemory(kVmGlobalAddress + sizeof(global), program->staticData.data(), program->staticData.size());
+  vm->copyToMemory(kVmGlobalAddress + sizeof(global), parsed.staticData.data(), parsed.staticData.size());
   const uint64_t before = vm->workDone;
   const uint64_t allowed = uint64_t(kX64FilterWorkPerByte) * length + 64;
-  const bool finished = vm->execute(program->instructions.data(), program->instructions.size(),
+  const bool finished = vm->execute(parsed.instructions.data(), parsed.instructions.size(),
                                     int32_t(allowed < uint64_t(kVmInstructionBudget) ? allowed : kVmInstructionBudget));
   instructions = vm->workDone - before;
   return finished && instructions <= allowed && loadVmWord(vm->memory + kVmOutputStartAddress) == 0 &&
