@@ -193,6 +193,7 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
   out.start.assign(n + 1, 0);
   out.shortDist.assign(n, 0);
   out.list.clear();
+  out.follow.clear();
   uint32_t skipUntil = pos;
   for (uint32_t p = pos; p < chunkEnd; p++) {
     out.start[p - pos] = uint32_t(out.list.size());
@@ -205,6 +206,14 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
     // The longest matches matter most when there are very many.
     int first = std::max(0, count - kMaxMatchesPerPosition);
     out.list.insert(out.list.end(), found + first, found + count);
+    for (int m = first; m < count; m++) {
+      uint32_t literalAt = p + found[m].length;
+      uint32_t follow = 0;
+      if (literalAt + 3 <= chunkEnd)
+        follow = finder_->matchLength(literalAt + 1, found[m].distance, chunkEnd,
+                                      std::min(kLzMaxRepLength, chunkEnd - literalAt - 1));
+      out.follow.push_back(uint16_t(follow));
+    }
     if (count > 0 && found[count - 1].length >= settings_.niceLength) skipUntil = p + found[count - 1].length;
   }
   out.start[n] = uint32_t(out.list.size());
@@ -246,12 +255,10 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
     // distance again: the cheapest arrival after the copy may have left that
     // distance, and the three are often cheaper together than what arrives
     // at their end.
-    auto relaxFollowed = [&](uint32_t length, uint32_t price, const LzToken& lead) {
-      uint32_t literalAt = i + length;
-      if (literalAt + 3 > n) return;
-      uint32_t d = lead.distance;
-      uint32_t follow = finder_->matchLength(pos + length + 1, d, end, std::min(kLzMaxRepLength, n - literalAt - 1));
+    auto relaxFollowedBy = [&](uint32_t length, uint32_t follow, uint32_t price, const LzToken& lead) {
       if (follow < 2) return;
+      uint32_t literalAt = i + length;
+      uint32_t d = lead.distance;
       uint32_t total = cost + price + prices.literal(data[pos + length]) + prices.rep(0, follow);
       Node& target = nodes_[literalAt + 1 + follow];
       if (total < target.cost) {
@@ -264,6 +271,13 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
         target.state.apply(lead);
         target.state.apply(target.token);
       }
+    };
+    auto relaxFollowed = [&](uint32_t length, uint32_t price, const LzToken& lead) {
+      uint32_t literalAt = i + length;
+      if (literalAt + 3 > n) return;
+      uint32_t follow =
+          finder_->matchLength(pos + length + 1, lead.distance, end, std::min(kLzMaxRepLength, n - literalAt - 1));
+      relaxFollowedBy(length, follow, price, lead);
     };
 
     relax(1, prices.literal(data[pos]), literalToken());
@@ -324,8 +338,10 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
       const uint32_t distancePrice = prices.distance(match.distance);
       for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
         relax(l, distancePrice + prices.matchLength(l, match.distance), {l, match.distance, kTokenMatch, 0});
-      if (length >= lzMinMatch(match.distance))
-        relaxFollowed(length, prices.match(length, match.distance), {length, match.distance, kTokenMatch, 0});
+      // A match cut short by the chunk's end has no room for a follower.
+      if (length == match.length && length >= lzMinMatch(match.distance))
+        relaxFollowedBy(length, chunk_.follow[m], distancePrice + prices.matchLength(length, match.distance),
+                        {length, match.distance, kTokenMatch, 0});
       previous = std::max(previous, length);
     }
   }

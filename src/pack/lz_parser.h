@@ -91,6 +91,10 @@ class LzParser {
   struct ChunkMatches {
     std::vector<uint32_t> start;  // first match of each position, and the end
     std::vector<LzMatch> list;
+    // For each match: how far its distance goes on after the match and one
+    // more byte, within the chunk (0 where fewer than two bytes fit). It is
+    // the same in every pricing pass, and the bytes are still cached here.
+    std::vector<uint16_t> follow;
     std::vector<uint16_t> shortDist;
   };
   void findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkMatches& out);
