@@ -337,7 +337,9 @@ bool DiskFile::setTimes(const TimeRecord* modified, const TimeRecord* created, c
 bool DiskFile::setAttributes(uint32_t attributes) { return os::setAttributes(name_, wideName_, attributes); }
 
 bool DiskFile::closeWithAttributes(uint32_t attributes) {
-  if (isOpen() && os::setOpenFileAttributes(handle_, attributes)) return close();
+  if (isOpen() && (createdAbsent_ ? os::setNewFileAttributes(handle_, attributes)
+                                  : os::setOpenFileAttributes(handle_, attributes)))
+    return close();
   const bool closed = close();
   setAttributes(attributes);
   return closed;

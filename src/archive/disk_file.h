@@ -35,6 +35,8 @@ class DiskFile : public UnpackedSink {
   bool createNew(const char* name, const WideChar* wideName);
   // createNew() where the system allows it without a look at the name
   // first (os::createFileIfAbsent); false means the caller has to look.
+  // Its attributes are then known until closeWithAttributes(), so nothing
+  // else may change them meanwhile.
   bool createIfAbsent(const char* name, const WideChar* wideName);
   // create(); records code 9 and reports "Cannot create %s" on failure.
   bool createReported(const char* name, const WideChar* wideName);

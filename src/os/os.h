@@ -126,6 +126,10 @@ bool setAttributes(const char* name, const WideChar* wideName, uint32_t attribut
 // so attributes without it are set by name after closing; so are all on
 // systems before Vista).
 bool setOpenFileAttributes(FileHandle file, uint32_t attributes);
+// setOpenFileAttributes() for a file that createFileIfAbsent() made and
+// nothing has changed the attributes of since: on POSIX without asking for
+// the permissions, which are those the folder gives a new file.
+bool setNewFileAttributes(FileHandle file, uint32_t attributes);
 // The times that are given (null: left as they are) and the attributes
 // through an open file's handle in one call; false, having changed nothing,
 // wherever setOpenFileAttributes would be false, and on systems without

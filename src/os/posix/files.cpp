@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "os/os.h"
+#include "os/posix/new_file_mode.h"
 #include "os/posix/system_name.h"
 
 namespace os {
@@ -44,7 +45,10 @@ FileHandle createNewFile(const char* name, const WideChar* wideName) {
 FileHandle createFileIfAbsent(const char* name, const WideChar* wideName) {
   const SystemPath path(name, wideName, SystemPath::kReuseFolder);
   const int fd = path.ok() ? openat(path.folder(), path.leaf(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
-  if (fd >= 0) return fd;
+  if (fd >= 0) {
+    noteNewFile(fd, path);
+    return fd;
+  }
   // The caller looks at the name now; its next walk starts afresh.
   SystemPath::forgetReusedFolder();
   return kInvalidFile;

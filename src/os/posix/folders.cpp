@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "os/os.h"
+#include "os/posix/new_file_mode.h"
 #include "os/posix/system_name.h"
 
 namespace os {
@@ -91,6 +92,13 @@ bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
   if (S_ISDIR(info.st_mode)) return true;
   const mode_t wanted = modeFor(info.st_mode, attributes);
   return wanted == (info.st_mode & 07777) || fchmod(static_cast<int>(file), wanted) == 0;
+}
+
+bool setNewFileAttributes(FileHandle file, uint32_t attributes) {
+  mode_t mode = 0;
+  if (!takeNewFileMode(static_cast<int>(file), &mode)) return setOpenFileAttributes(file, attributes);
+  const mode_t wanted = modeFor(mode, attributes);
+  return wanted == mode || fchmod(static_cast<int>(file), wanted) == 0;
 }
 
 // futimens and fchmod are two calls whatever is asked: the caller makes them.

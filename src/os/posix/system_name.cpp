@@ -23,6 +23,7 @@ const int kWalkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // extraction's thread confines links, and only it touches this.
 char reusedFolderName[kSystemNameCapacity];
 int reusedFolder = -1;
+int reusedFolderNewFileMode = -1;
 
 bool isReusedFolder(const char* folder, size_t length) {
   return reusedFolder >= 0 && strncmp(folder, reusedFolderName, length) == 0 && reusedFolderName[length] == 0;
@@ -42,7 +43,12 @@ void SystemPath::forgetReusedFolder() {
   errno = saved;
   reusedFolder = -1;
   reusedFolderName[0] = 0;
+  reusedFolderNewFileMode = -1;
 }
+
+int SystemPath::keptFolderNewFileMode() { return reusedFolderNewFileMode; }
+
+void SystemPath::setKeptFolderNewFileMode(int mode) { reusedFolderNewFileMode = mode; }
 
 const char* systemName(const char* name, const WideChar* wideName, char* buffer) {
   if (wideName == nullptr || wideName[0] == 0 || !wideToAnsi(wideName, buffer, kSystemNameCapacity)) {

@@ -55,6 +55,14 @@ class SystemPath {
   int atFlag() const;
   // Forgets the folder kept for kReuseFolder paths (after a failure in it).
   static void forgetReusedFolder();
+  // The folder is the one kept for kReuseFolder paths.
+  bool inKeptFolder() const { return folderShared_; }
+  // The permissions a file created with mode 0666 gets in the kept folder,
+  // once one such file was looked at; -1 before. They follow from the
+  // folder (its default access list, else the umask), so every such file
+  // of the folder gets the same; they are forgotten with the folder.
+  static int keptFolderNewFileMode();
+  static void setKeptFolderNewFileMode(int mode);
 
  private:
   // Walks the folders of buffer_ from the current folder; false (errno set)

@@ -73,6 +73,8 @@ bool setOpenFileAttributes(FileHandle file, uint32_t attributes) {
   return setOpenFileTimesAndAttributes(file, nullptr, nullptr, nullptr, attributes);
 }
 
+bool setNewFileAttributes(FileHandle file, uint32_t attributes) { return setOpenFileAttributes(file, attributes); }
+
 bool createFolder(const char* name, const WideChar* wideName) {
   if (linksConfined(name, wideName) && reparsePointOnTheWay(name, wideName)) {
     SetLastError(ERROR_ACCESS_DENIED);
