@@ -30,6 +30,7 @@ DiskFile::DiskFile()
       createdAbsent_(false),
       reportErrors_(true),
       closeCount_(0),
+      slot_(-1),
       readAhead_(false),
       readBuffer_(nullptr),
       bufferStart_(-1),
@@ -70,9 +71,11 @@ void DiskFile::takeNames(const char* name, const WideChar* wideName) {
 void DiskFile::registerOpen() {
   // The first open file is the first that fail() may have to close.
   setFailCleanup(closeAll);
-  for (DiskFile*& slot : openFiles) {
-    if (slot == nullptr) {
-      slot = this;
+  if (slot_ >= 0) return;
+  for (int i = 0; i < kOpenFileSlots; i++) {
+    if (openFiles[i] == nullptr) {
+      openFiles[i] = this;
+      slot_ = i;
       return;
     }
   }
@@ -80,8 +83,9 @@ void DiskFile::registerOpen() {
 }
 
 void DiskFile::unregister() {
-  for (DiskFile*& slot : openFiles)
-    if (slot == this) slot = nullptr;
+  if (slot_ < 0) return;
+  openFiles[slot_] = nullptr;
+  slot_ = -1;
 }
 
 bool DiskFile::open(const char* name, const WideChar* wideName, bool writable, bool shareWrite) {
@@ -367,7 +371,7 @@ bool DiskFile::closeAll() {
     if (file == nullptr) continue;
     file->reportErrors_ = false;
     const bool done = file->newFile_ ? file->closeAndDelete() : file->close();
-    if (done) slot = nullptr;
+    if (done) file->unregister();
     else allClosed = false;
   }
   closingAll--;

@@ -106,6 +106,8 @@ class DiskFile : public UnpackedSink {
   char name_[kPathCapacity];
   WideChar wideName_[kPathCapacity];
   int closeCount_;
+  // The file's place in the table of open files, -1 when it has none.
+  int slot_;
   // The read-ahead state. bufferStart_ is the file position of the
   // buffer's first byte, or -1 when the position is not known here (the
   // system's position is the file's then); otherwise the system's position
