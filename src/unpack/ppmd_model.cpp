@@ -8,8 +8,8 @@
 PpmModel::PpmModel()
     : maxOrder_(0),
       minContext_(nullptr),
-      maxContext_(nullptr),
       foundState_(nullptr),
+      maxContext_(nullptr),
       orderFall_(0),
       runLength_(0),
       initRL_(0),
@@ -150,17 +150,40 @@ int PpmModel::failDecode() {
   return -1;
 }
 
+namespace {
+
+// The model's calls on a coder behind the interface, which normalises as it
+// takes an interval.
+struct PpmInterfaceCalls {
+  PpmDecodeCoder& coder;
+
+  uint32_t getCount(uint32_t total) { return coder.getCount(total); }
+  void takeInterval(uint32_t low, uint32_t high) { coder.removeInterval(low, high); }
+  void removeInterval(uint32_t low, uint32_t high) { coder.removeInterval(low, high); }
+  bool takeBinary(uint32_t probability) { return coder.decodeBinary(probability); }
+  void normalise() {}
+};
+
+}  // namespace
+
 int PpmModel::decodeSymbol(PpmDecodeCoder& coder) {
   if (minContext_ == nullptr) return -1;
-  int symbol = decodeFirst(coder);
-  return symbol == kEscaped ? decodeMasked(coder) : symbol;
+  PpmInterfaceCalls calls{coder};
+  int symbol = decodeFirst(calls);
+  return symbol == kEscaped ? decodeMasked(calls) : symbol;
 }
 
 int PpmModel::decodeSymbol(PpmRangeDecoder& coder) {
   if (minContext_ == nullptr) return -1;
   int symbol = decodeFirst(coder);
-  return symbol == kEscaped ? decodeMasked(coder) : symbol;
+  if (symbol == kEscaped) return decodeMasked(coder);
+  // Not after damaged data: the range may be 0 there, which never settles.
+  if (symbol >= 0) coder.normalise();
+  return symbol;
 }
+
+// Out of the literal loop, which then holds no call to refill.
+static __attribute__((noinline)) void normaliseWithRefill(PpmRangeDecoder& coder) { coder.normalise(); }
 
 int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
   if (coder.reader() == nullptr) return decodeLiteralsFromSource(coder, run);
@@ -185,6 +208,10 @@ int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
       symbol = decodeMasked(coder);
       local = PpmLocalRangeDecoder(coder);
       if (symbol < 0) break;
+    } else if (!local.normaliseInBuffer()) {
+      local.storeTo(coder);
+      normaliseWithRefill(coder);
+      local = PpmLocalRangeDecoder(coder);
     }
     if (symbol == escape) break;
     *out++ = static_cast<uint8_t>(symbol);
@@ -223,8 +250,8 @@ inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
   // made, and its states are where the model put them (contextInUnits).
   // Those records come from the model's own code, whatever the input.
   PpmContext* c = minContext_;
+  int symbol;
   if (c->numStats != 1) {
-    int n = c->numStats;
     PpmState* s = states(c);
     // The two likeliest symbols' next contexts, fetched while the range
     // decoder divides; the hit is known only after that.
@@ -235,40 +262,45 @@ inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
     if (count >= total) return failDecode();
     uint32_t high = s->freq;
     if (count < high) {
-      coder.removeInterval(0, high);
-      int symbol = s->symbol;
+      coder.takeInterval(0, high);
+      symbol = s->symbol;
       firstHit(s);
-      return symbol;
-    }
-    for (int i = 1; i < n; i++) {
-      s++;
-      high += s->freq;
-      if (high > count) {
-        coder.removeInterval(high - s->freq, high);
-        int symbol = s->symbol;
+    } else {
+      PpmState* const end = s + c->numStats;
+      while (++s != end) {
+        high += s->freq;
+        if (high > count) break;
+      }
+      if (s != end) {
+        coder.takeInterval(high - s->freq, high);
+        symbol = s->symbol;
         firstHit(s);
-        return symbol;
+      } else {
+        if (foundState_ == nullptr) return failDecode();
+        coder.takeInterval(high, total);
+        firstEscape();
+        symbol = kEscaped;
       }
     }
-    if (foundState_ == nullptr) return failDecode();
-    coder.removeInterval(high, total);
-    firstEscape();
   } else {
     uint16_t* probability = binaryProbability(c);
-    if (coder.decodeBinary(*probability)) {
-      int symbol = c->oneState()->symbol;
+    if (coder.takeBinary(*probability)) {
+      symbol = c->oneState()->symbol;
       binaryHit(probability);
-      return symbol;
+    } else {
+      binaryEscape(probability);
+      symbol = kEscaped;
     }
-    binaryEscape(probability);
   }
-  return kEscaped;
+  return symbol;
 }
 
 // The escape path: shorter contexts with the symbols seen so far masked.
 // Kept out of the hot path above, whose frame stays small.
 template <typename Coder>
 __attribute__((noinline)) int PpmModel::decodeMasked(Coder& coder) {
+  // The first context took its escape without normalising.
+  coder.normalise();
   const uint8_t* const open = symbolOpen();
   for (;;) {
     if (!nextMaskedContext()) return failDecode();

@@ -99,7 +99,8 @@ class PpmModel {
   // goes on from there.
   static const int kEscaped = 512;
   // The first context tried for a symbol, inlined into every decoding form:
-  // the symbol, -1 when the data is damaged, or kEscaped.
+  // the symbol, -1 when the data is damaged, or kEscaped. The coder is left
+  // to normalise: the caller does, once, or decodeMasked.
   template <typename Coder>
   inline __attribute__((always_inline)) int decodeFirst(Coder& coder);
   template <typename Coder>
@@ -158,8 +159,10 @@ class PpmModel {
   PpmArena arena_;
   int maxOrder_;
   PpmContext* minContext_;
-  PpmContext* maxContext_;
+  // Not next to minContext_: the two are often set together, and GCC then
+  // stores them as one vector, which costs more than two stores.
   PpmState* foundState_;
+  PpmContext* maxContext_;
   int orderFall_;
   int32_t runLength_;
   int32_t initRL_;

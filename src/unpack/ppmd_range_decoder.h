@@ -52,25 +52,6 @@ class PpmInput {
   PpmByteSource* source_;
 };
 
-// An LZ reader's buffer and position held in locals by the literal loop
-// (see PpmLocalRangeDecoder); the reader's bytePos is stale meanwhile.
-struct PpmReaderCursor {
-  BitReader* reader;
-  const uint8_t* buffer;
-  int32_t position;
-  // The reader's readBorder: a literal run ends past it.
-  int32_t border;
-
-  VOK_PPM_INLINE uint8_t nextByte() {
-    if (position > PpmInput::kRefillPoint) {
-      position = PpmInput::refill(reader, position);
-      border = reader->readBorder;
-      if (position >= PpmInput::kLastReadable) return 0;
-    }
-    return buffer[position++];
-  }
-};
-
 // The three registers and their arithmetic, over any input with nextByte.
 struct PpmRangeRegisters {
   uint32_t low;
@@ -84,27 +65,36 @@ struct PpmRangeRegisters {
     if (range == 0) return total;
     return (code - low) / range;
   }
-  template <typename Input>
-  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount, Input& input) {
+  // The two ways of taking an interval leave the registers unnormalised:
+  // the model's first context normalises once, after whichever it took,
+  // so that its hot loop holds one copy of the normalisation.
+  VOK_PPM_INLINE void takeInterval(uint32_t lowCount, uint32_t highCount) {
     low += range * lowCount;
     range *= highCount - lowCount;
-    normalise(input);
   }
-  template <typename Input>
-  VOK_PPM_INLINE bool decodeBinary(uint32_t probability, Input& input) {
+  VOK_PPM_INLINE bool takeBinary(uint32_t probability) {
     range >>= 14;
     // (code - low) / range < probability, without the division: the range
     // is below 2^18 and the probability below 2^14, so the product fits.
     uint32_t bound = range * probability;
     if (code - low < bound) {
       range = bound;
-      normalise(input);
       return true;
     }
     low += bound;
     range *= (1 << 14) - probability;
-    normalise(input);
     return false;
+  }
+  template <typename Input>
+  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount, Input& input) {
+    takeInterval(lowCount, highCount);
+    normalise(input);
+  }
+  template <typename Input>
+  VOK_PPM_INLINE bool decodeBinary(uint32_t probability, Input& input) {
+    bool hit = takeBinary(probability);
+    normalise(input);
+    return hit;
   }
 
   static const uint32_t kTop = 1 << 24;
@@ -112,15 +102,22 @@ struct PpmRangeRegisters {
 
   template <typename Input>
   VOK_PPM_INLINE void normalise(Input& input) {
-    for (;;) {
-      if ((low ^ (low + range)) >= kTop) {
-        if (range >= kBottom) return;
-        range = (0 - low) & (kBottom - 1);
-      }
-      code = code << 8 | input.nextByte();
-      range <<= 8;
-      low <<= 8;
+    while (!settled()) shiftIn(input.nextByte());
+  }
+  // True once the range is normalised; otherwise the registers wait for the
+  // next byte. Asking again before shiftIn changes nothing, so a
+  // normalisation may stop there and go on elsewhere.
+  VOK_PPM_INLINE bool settled() {
+    if ((low ^ (low + range)) >= kTop) {
+      if (range >= kBottom) return true;
+      range = (0 - low) & (kBottom - 1);
     }
+    return false;
+  }
+  VOK_PPM_INLINE void shiftIn(uint8_t byte) {
+    code = code << 8 | byte;
+    range <<= 8;
+    low <<= 8;
   }
 };
 
@@ -144,6 +141,11 @@ class PpmRangeDecoder final : public PpmDecodeCoder {
   VOK_PPM_INLINE bool decodeBinary(uint32_t probability) override {
     return registers.decodeBinary(probability, input_);
   }
+  VOK_PPM_INLINE void takeInterval(uint32_t lowCount, uint32_t highCount) {
+    registers.takeInterval(lowCount, highCount);
+  }
+  VOK_PPM_INLINE bool takeBinary(uint32_t probability) { return registers.takeBinary(probability); }
+  VOK_PPM_INLINE void normalise() { registers.normalise(input_); }
 
   BitReader* reader() const { return input_.reader(); }
 
@@ -157,33 +159,50 @@ class PpmRangeDecoder final : public PpmDecodeCoder {
 // loop: its registers and input position live in locals there. The model's
 // stores into the arena are byte stores, which may change any object as far
 // as the compiler knows, so registers kept in the decoder object would be
-// stored and reloaded around each of them.
+// stored and reloaded around each of them. It reads only up to the refill
+// point and leaves the rest to the decoder it was copied from, so that the
+// loop holds no call to refill and needs fewer registers kept across calls.
 class PpmLocalRangeDecoder {
  public:
   explicit PpmLocalRangeDecoder(const PpmRangeDecoder& home) : registers_(home.registers) {
-    BitReader* reader = home.reader();
-    cursor_.reader = reader;
-    cursor_.buffer = reader->buffer;
-    cursor_.position = reader->bytePos;
-    cursor_.border = reader->readBorder;
+    reader_ = home.reader();
+    const uint8_t* buffer = reader_->buffer;
+    in_ = buffer + reader_->bytePos;
+    refillPoint_ = buffer + PpmInput::kRefillPoint;
+    border_ = buffer + reader_->readBorder;
   }
   // Writes registers and position back, for code that uses `home`.
   void storeTo(PpmRangeDecoder& home) const {
     home.registers = registers_;
-    cursor_.reader->bytePos = cursor_.position;
+    reader_->bytePos = static_cast<int32_t>(in_ - reader_->buffer);
   }
 
   VOK_PPM_INLINE uint32_t getCount(uint32_t total) { return registers_.getCount(total); }
-  VOK_PPM_INLINE void removeInterval(uint32_t lowCount, uint32_t highCount) {
-    registers_.removeInterval(lowCount, highCount, cursor_);
+  VOK_PPM_INLINE void takeInterval(uint32_t lowCount, uint32_t highCount) {
+    registers_.takeInterval(lowCount, highCount);
   }
-  VOK_PPM_INLINE bool decodeBinary(uint32_t probability) { return registers_.decodeBinary(probability, cursor_); }
+  VOK_PPM_INLINE bool takeBinary(uint32_t probability) { return registers_.takeBinary(probability); }
+  // Normalises with the bytes before the refill point; false when it needs
+  // more, with the registers ready for the home decoder to go on.
+  VOK_PPM_INLINE bool normaliseInBuffer() {
+    // Most symbols need no byte: the loop's set-up stays off their path.
+    if (registers_.settled()) return true;
+    do {
+      if (in_ > refillPoint_) return false;
+      registers_.shiftIn(*in_++);
+    } while (!registers_.settled());
+    return true;
+  }
 
   // The input has passed the reader's border: the LZ decoder must refill
   // before its next item.
-  bool pastBorder() const { return cursor_.position > cursor_.border; }
+  bool pastBorder() const { return in_ > border_; }
 
  private:
   PpmRangeRegisters registers_;
-  PpmReaderCursor cursor_;
+  const uint8_t* in_;
+  const uint8_t* refillPoint_;
+  // The reader's readBorder: a literal run ends past it.
+  const uint8_t* border_;
+  BitReader* reader_;
 };
