@@ -101,7 +101,10 @@ void FilterVm::runFilter(PendingFilter* entry, uint64_t filePosition) {
     const bool limitedByFile = workLeft < uint64_t(kVmInstructionBudget);
     const int32_t budget = limitedByFile ? static_cast<int32_t>(workLeft) : kVmInstructionBudget;
     const uint64_t before = workDone;
-    const bool finished = execute(program->instructions.data(), program->instructions.size(), budget);
+    // A program disabled by a failed run starts with `ret`, whatever ran it.
+    const bool native = program->native == kVmNativeX64Operands && program->instructions[0].opcode != kVmRet;
+    const bool finished = (native && runX64Operands(budget)) ||
+                          execute(program->instructions.data(), program->instructions.size(), budget);
     const uint64_t used = workDone - before;
     workDone = before;
     chargeWork(used);

@@ -70,6 +70,13 @@ class FilterVm {
   bool execute(VmInstruction* code, int count, int32_t budget = kVmInstructionBudget);
   // The native standard filters, over the current registers and memory.
   void runStandard(int kind);
+  // The x64 operand filter's program (kVmNativeX64Operands) run natively
+  // from the current registers and memory: memory, registers, flags and
+  // `workDone` end as `execute` of its instructions with `budget` leaves
+  // them. False, with nothing changed, for a run it leaves to the
+  // interpreter: a block that reaches the global area, R7 below the top
+  // of memory, or a budget the run might use up.
+  bool runX64Operands(int32_t budget);
 
   uint8_t* memory;
   uint32_t registers[8];

@@ -123,18 +123,25 @@ uint32_t resolveTarget(uint32_t encoded, uint32_t index) {
 
 }  // namespace
 
+namespace {
+
+int standardKindOf(uint32_t size, uint32_t crc) {
+  for (size_t i = 0; i < VOK_COUNT_OF(kVmStandardCodes); i++)
+    if (kVmStandardCodes[i].length == size && kVmStandardCodes[i].crc == crc) return kVmStandardCodes[i].kind;
+  return kStandardNone;
+}
+
+}  // namespace
+
 int recogniseStandardFilter(const uint8_t* code, int size) {
   if (size <= 0) return kStandardNone;
-  uint32_t crc = crc32Of(code, static_cast<size_t>(size));
-  for (size_t i = 0; i < VOK_COUNT_OF(kVmStandardCodes); i++)
-    if (kVmStandardCodes[i].length == static_cast<uint32_t>(size) && kVmStandardCodes[i].crc == crc)
-      return kVmStandardCodes[i].kind;
-  return kStandardNone;
+  return standardKindOf(static_cast<uint32_t>(size), crc32Of(code, static_cast<size_t>(size)));
 }
 
 void parseProgram(BitReader* codeReader, const uint8_t* code, int size, VmProgram* program) {
   program->instructions.resize(0);
   program->staticData.resize(0);
+  program->native = kVmInterpreted;
   if (size <= 0) {
     appendInstruction(program, kVmRet, 0);
     return;
@@ -145,7 +152,8 @@ void parseProgram(BitReader* codeReader, const uint8_t* code, int size, VmProgra
     appendInstruction(program, kVmRet, 0);
     return;
   }
-  int kind = recogniseStandardFilter(code, size);
+  const uint32_t crc = crc32Of(code, static_cast<size_t>(size));
+  int kind = standardKindOf(static_cast<uint32_t>(size), crc);
   if (kind != kStandardNone) {
     appendInstruction(program, kVmStandard, static_cast<uint32_t>(kind));
     appendInstruction(program, kVmRet, 0);
@@ -187,4 +195,6 @@ void parseProgram(BitReader* codeReader, const uint8_t* code, int size, VmProgra
     program->instructions.push(instruction);
   }
   appendInstruction(program, kVmRet, 0);
+  if (static_cast<uint32_t>(size) == kX64OperandCodeLength && crc == kX64OperandCodeCrc)
+    program->native = kVmNativeX64Operands;
 }

@@ -82,6 +82,19 @@ struct VmStandardCode {
 // Searched in this order; the first match wins.
 extern const VmStandardCode kVmStandardCodes[7];
 
+// Our packer's filter for x64 code (pack/x64_operand_filter.h) travels as
+// bytecode, which any unpacker of the format can interpret. This one knows
+// the bytecode by its length and CRC-32, as it knows the standard filters,
+// and runs it natively with the interpreter's result.
+const uint32_t kX64OperandCodeLength = 445;
+const uint32_t kX64OperandCodeCrc = 0x7978A600;
+
+// How a parsed program runs.
+enum VmNativeProgram {
+  kVmInterpreted = 0,
+  kVmNativeX64Operands = 1,
+};
+
 enum VmOperandKind { kOperandNone = 0, kOperandRegister, kOperandImmediate, kOperandMemory };
 
 // `base` of an operand that refers to its own `value` field rather than to a
@@ -108,6 +121,9 @@ struct VmInstruction {
 struct VmProgram {
   DynArray<VmInstruction> instructions;
   DynArray<uint8_t> staticData;
+  // A VmNativeProgram. A native program keeps its parsed instructions for
+  // the runs its routine leaves to the interpreter.
+  uint8_t native = kVmInterpreted;
 };
 
 class BitReader;
@@ -116,8 +132,9 @@ class BitReader;
 // `codeReader` (the machine's own, with its buffer created): it holds the
 // first 32,768 code bytes, and bits beyond them read as zeros. A code whose
 // first byte is not the XOR of the others becomes a program that returns at
-// once; a recognised standard filter becomes the native pseudo-instruction.
-// Every program ends with `ret`. Never fails (out of memory ends the
+// once; a recognised standard filter becomes the native pseudo-instruction;
+// the x64 operand filter is parsed and marked native. Every program ends
+// with `ret`. Never fails (out of memory ends the
 // process).
 void parseProgram(BitReader* codeReader, const uint8_t* code, int size, VmProgram* program);
 
