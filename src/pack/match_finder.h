@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pack/large_table.h"
 #include "pack/lz_token.h"
 
 struct LzMatch {
@@ -94,8 +95,8 @@ class MatchFinder {
   uint32_t chainMask_;  // hash chains: the link ring's size - 1
   std::vector<uint8_t> history_;
   uint32_t base_ = 0;  // table value of history offset 0
-  std::vector<uint32_t> head_;   // hash -> newest position
-  std::vector<uint32_t> links_;  // chains: one per ring slot; trees: two per window slot
+  LargeTable head_;               // hash -> newest position
+  LargeTable links_;              // chains: one per ring slot; trees: two per window slot
   std::vector<uint32_t> head3_;  // trees: newest position per 3-byte hash
   std::vector<uint32_t> pairs_;  // newest position + 1 of each 2-byte value
 };
