@@ -14,50 +14,25 @@
 #include "pack/pack_stream.h"
 #include "pack_test_data.h"
 #include "packed_stream_rig.h"
+#include "support/pe_headers.h"
 
 namespace {
 
-struct Section {
-  uint32_t rawOffset;
-  uint32_t rawSize;
-  uint32_t characteristics;
-};
-
-const uint32_t kCode = 0x60000020;      // code, execute, read
+const uint32_t kCode = kPeCodeSection;
 const uint32_t kExecOnly = 0x20000000;  // execute, not marked as code
 const uint32_t kData = 0xC0000040;      // initialized data, read, write
-const uint32_t kTableAt = 0x80 + 24 + 0xF0;
-
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; i++) out[at + i] = uint8_t(value >> (8 * i));
-}
 
 // An x64 image's headers with the given section table; `size` bytes in all.
-std::vector<uint8_t> imageHeaders(const std::vector<Section>& sections, size_t size) {
+std::vector<uint8_t> imageHeaders(const std::vector<PeSection>& sections, size_t size) {
   std::vector<uint8_t> out(size, 0);
-  out[0] = 'M';
-  out[1] = 'Z';
-  put32(out, 0x3C, 0x80);
-  put32(out, 0x80, 0x00004550);
-  out[0x84] = 0x64;
-  out[0x85] = 0x86;
-  out[0x86] = uint8_t(sections.size());
-  out[0x87] = uint8_t(sections.size() >> 8);
-  out[0x80 + 20] = 0xF0;
-  for (size_t i = 0; i < sections.size(); i++) {
-    size_t at = kTableAt + 40 * i;
-    if (at + 40 > size) break;
-    put32(out, at + 16, sections[i].rawSize);
-    put32(out, at + 20, sections[i].rawOffset);
-    put32(out, at + 36, sections[i].characteristics);
-  }
+  writePeHeaders(out, sections);
   return out;
 }
 
 TEST(CodeRanges, FoundFromTheSectionTable) {
   struct Case {
     const char* what;
-    std::vector<Section> sections;
+    std::vector<PeSection> sections;
     size_t size;
     std::vector<FileRange> expected;
   };
@@ -72,8 +47,8 @@ TEST(CodeRanges, FoundFromTheSectionTable) {
       {"empty and tiny code sections skipped", {{0x400, 0, kCode}, {0x600, 8, kCode}, {0x800, 0x400, kCode}}, 0x1000,
        {{0x800, 0x400}}},
       {"no code: the whole file", {{0x400, 0x200, kData}}, 0x1000, {}},
-      {"section table cut short", {{0x400, 0x200, kCode}, {0x600, 0x200, kCode}}, kTableAt + 60, {}},
-      {"more sections than Windows loads", std::vector<Section>(97, {0x400, 0x200, kCode}), 0x2000, {}},
+      {"section table cut short", {{0x400, 0x200, kCode}, {0x600, 0x200, kCode}}, kPeSectionTableAt + 60, {}},
+      {"more sections than Windows loads", std::vector<PeSection>(97, {0x400, 0x200, kCode}), 0x2000, {}},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> image = imageHeaders(c.sections, c.size);
@@ -91,7 +66,7 @@ TEST(CodeRanges, NoImageNoRanges) {
   std::vector<uint8_t> noMz = image, noPe = image, farPe = image;
   noMz[0] = 'X';
   noPe[0x81] = 'X';
-  put32(farPe, 0x3C, 0xFFFFFFF0);
+  putLittle32(farPe, 0x3C, 0xFFFFFFF0);
   for (const std::vector<uint8_t>* data : {&noMz, &noPe, &farPe})
     EXPECT_TRUE(peCodeRanges(data->data(), data->size()).empty());
   EXPECT_TRUE(peCodeRanges(image.data(), 0x40).empty());
@@ -107,7 +82,7 @@ std::vector<uint8_t> imageWithDebugData(uint32_t codeAt, uint32_t codeSize, size
   for (size_t at = 0x400; at + 5 <= size; at += 5) {
     if (at + 5 > codeAt && at < size_t(codeAt) + codeSize) continue;
     image[at] = 0xE8;
-    put32(image, at + 1, random() % 4096);
+    putLittle32(image, at + 1, random() % 4096);
   }
   return image;
 }

@@ -14,6 +14,7 @@
 #include "pack/x64_operand_filter.h"
 #include "pack_test_data.h"
 #include "packed_stream_rig.h"
+#include "support/pe_headers.h"
 
 namespace {
 
@@ -143,27 +144,12 @@ TEST(X64OperandFilter, RealCodeFitsEveryRegion) {
   EXPECT_EQ(operandRegions * 2, regions.size());
 }
 
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; i++) out[at + i] = uint8_t(value >> (8 * i));
-}
-
 // An x64 image whose one section is code from the headers to the end, the
 // costly stretch in its middle.
 std::vector<uint8_t> x64Image(size_t size) {
   std::vector<uint8_t> image = x64Code(size, 30);
   std::fill(image.begin(), image.begin() + 0x400, 0);
-  image[0] = 'M';
-  image[1] = 'Z';
-  put32(image, 0x3C, 0x80);
-  put32(image, 0x80, 0x00004550);
-  image[0x84] = 0x64;
-  image[0x85] = 0x86;
-  image[0x86] = 1;
-  image[0x80 + 20] = 0xF0;
-  const size_t table = 0x80 + 24 + 0xF0;
-  put32(image, table + 16, uint32_t(size - 0x400));
-  put32(image, table + 20, 0x400);
-  put32(image, table + 36, 0x60000020);
+  writePeHeaders(image, {{0x400, uint32_t(size - 0x400), kPeCodeSection}});
   for (size_t at = size / 2; at + 3 <= size / 2 + 0x20000; at += 3) {
     image[at] = 0x48;
     image[at + 1] = 0x8B;
