@@ -1,13 +1,14 @@
-// The packed data of an archive item as the data path reads it: reads stop
-// at the item's packed size, the item's own header tells whether it goes on
-// in the next volume, progress gives the item's place in the archive, and
-// encrypted data is decrypted in whole blocks.
+// The packed data of an archive item as the data path reads it: the bytes
+// of the item's data area from the reader, and what the item's own header
+// tells: whether it goes on in the next volume, where it starts and how
+// large it unpacks. What the data path does with them (reads within the
+// packed size, the packed CRC, progress, decryption) is UnpackIO's, tested
+// over memory in tests/unpack.
 #include "archive/item_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "archive/archive_reader.h"
 #include "crypt/crc32.h"
@@ -20,12 +21,11 @@ class ItemDataTest : public ReaderTest {
  protected:
   // Opens an archive holding `entry` (and a file after it) and positions
   // the reader at the entry's data area.
-  std::unique_ptr<ArchiveReader> openAtData(const FileEntry& entry, ExtractOptions* options = nullptr) {
+  std::unique_ptr<ArchiveReader> openAtData(const FileEntry& entry) {
     auto reader = open(archiveWith([&](ArchiveWriter& w) {
-                         w.file(entry);
-                         w.file(storedFile("after", "AFTER"));
-                       }),
-                       options);
+      w.file(entry);
+      w.file(storedFile("after", "AFTER"));
+    }));
     EXPECT_NE(reader->readBlock(), 0);
     return reader;
   }
@@ -37,37 +37,47 @@ class ItemDataTest : public ReaderTest {
   }
 };
 
-TEST_F(ItemDataTest, ReadsNeverPassTheItemsPackedSize) {
-  auto reader = openAtData(storedFile("f", "0123456789"));
-  UnpackIO io;
-  prepare(io, *reader);
-  uint8_t buffer[32];
-  EXPECT_EQ(io.readPacked(buffer, 16), 10);
-  EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
-  EXPECT_EQ(io.readPacked(buffer, 16), 0);
-  EXPECT_EQ(io.readPacked(buffer, 0), 0);
-  EXPECT_EQ(io.packedRead, 10u);
-  EXPECT_EQ(io.packedLeft, 0);
-  // Not a split item: no packed CRC.
-  EXPECT_EQ(io.packedCrc, kCrcInitial);
+TEST_F(ItemDataTest, GivesTheDataAreaAndWhatTheItemsHeaderTells) {
+  struct Case {
+    const char* what;
+    uint16_t flags;
+    bool continues;
+  };
+  const Case cases[] = {
+      {"a whole item", 0, false},
+      {"a part that goes on in the next volume", kFileSplitAfter, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileEntry entry = storedFile("f", "0123456789");
+    entry.flags = c.flags;
+    auto reader = openAtData(entry);
+    ItemData& data = reader->fileData;
+    EXPECT_TRUE(data.sourceOpen());
+    EXPECT_EQ(data.itemContinues(), c.continues);
+    EXPECT_EQ(data.itemStart(), reader->blockStart);
+    EXPECT_EQ(data.itemUnpackedSize(), 10u);
+    UnpackIO io;
+    prepare(io, *reader);
+    uint8_t buffer[32];
+    EXPECT_EQ(io.readPacked(buffer, 32), 10);
+    EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
+    // A part that goes on keeps the packed CRC of its bytes.
+    EXPECT_EQ(io.packedCrc, c.continues ? ~crc32Of("0123456789", 10) : kCrcInitial);
+  }
 }
 
-TEST_F(ItemDataTest, SplitItemsKeepAPackedCrc) {
+TEST_F(ItemDataTest, TheItemsOwnHeaderDecidesNotTheArchivesFileBlock) {
   FileEntry entry = storedFile("f", "split part");
   entry.flags = kFileSplitAfter;
   auto reader = openAtData(entry);
-  UnpackIO io;
-  prepare(io, *reader);
-  uint8_t buffer[16];
-  EXPECT_EQ(io.readPacked(buffer, 16), 10);
-  EXPECT_EQ(io.packedCrc, ~crc32Of("split part", 10));
-
-  // The item's own header decides, not the archive's file block.
   FileBlock unsplit;
   ItemData unsplitData(*reader, unsplit);
+  EXPECT_FALSE(unsplitData.itemContinues());
+  UnpackIO io;
   prepare(io, *reader);
   io.setSource(&unsplitData, nullptr);
-  reader->seek(reader->blockStart + reader->fileBlock.size, os::kSeekBegin);
+  uint8_t buffer[16];
   EXPECT_EQ(io.readPacked(buffer, 16), 10);
   EXPECT_EQ(io.packedCrc, kCrcInitial);
 }
@@ -79,65 +89,6 @@ TEST_F(ItemDataTest, AClosedReaderReadsNothing) {
   prepare(io, *reader);
   reader->close();
   EXPECT_EQ(io.readPacked(buffer, 16), -1);
-}
-
-// Records what the progress hook receives.
-class ProgressFrontEnd : public RecordingFrontEnd {
- public:
-  void progress(uint64_t total, uint64_t position, uint64_t fileSize, uint64_t written) override {
-    calls.push_back({total, position, fileSize, written});
-  }
-  std::vector<std::vector<uint64_t>> calls;
-};
-
-TEST_F(ItemDataTest, ProgressReportsTheArchivePositionOfTheItem) {
-  ProgressFrontEnd progressUi;
-  ScopedFrontEnd scope(&progressUi);
-  auto reader = openAtData(storedFile("f", "0123456789"));
-  UnpackIO io;
-  prepare(io, *reader);
-  io.progressTotal = 5000;
-  uint8_t buffer[16];
-  io.readPacked(buffer, 16);
-  ASSERT_EQ(progressUi.calls.size(), 1u);
-  EXPECT_EQ(progressUi.calls[0],
-            (std::vector<uint64_t>{5000, static_cast<uint64_t>(reader->blockStart) + 10, 10, 0}));
-
-  io.progressEnabled = false;
-  io.readPacked(buffer, 16);
-  EXPECT_EQ(progressUi.calls.size(), 1u);
-}
-
-TEST_F(ItemDataTest, EncryptedDataIsDecryptedInWholeBlocks) {
-  const std::string plain = "twenty-one characters";
-  FileEntry entry = storedFile("secret.txt", plain);
-  entry.password = "pw";
-  entry.salt = SaltBytes{1, 2, 3, 4, 5, 6, 7, 8};
-  auto reader = openAtData(entry);
-  ASSERT_EQ(reader->fileBlock.fullPackedSize, 32u);
-  UnpackIO io;
-  prepare(io, *reader);
-  io.setDecryption(reader->fileBlock.unpackVersion, "pw", reader->fileBlock.salt, false);
-  EXPECT_EQ(io.decryptVersion, reader->fileBlock.unpackVersion);
-  // The item ends five bytes into the second cipher block: that read
-  // returns 5 bytes but is decrypted over the whole block, chained from the
-  // first read. With the block's other eleven cipher bytes put in place,
-  // the whole block comes out right; the byte after it is not touched.
-  io.packedLeft = 21;
-  uint8_t buffer[32];
-  ASSERT_EQ(io.readPacked(buffer, 16), 16);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(0, 16));
-  std::ifstream archive(reader->name(), std::ios::binary);
-  archive.seekg(reader->blockStart + reader->fileBlock.size + 21);
-  archive.read(reinterpret_cast<char*>(buffer + 5), 11);
-  buffer[16] = 0x5A;
-  ASSERT_EQ(io.readPacked(buffer, 16), 5);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(16) + std::string(11, '\0'));
-  EXPECT_EQ(buffer[16], 0x5A);
-
-  UnpackIO noPassword;
-  noPassword.setDecryption(29, "", nullptr, false);
-  EXPECT_EQ(noPassword.decryptVersion, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The data path of one item: packed reads within the item, volume
-// continuation, the packed CRC of split parts, progress, and the unpacked
-// output with its CRC. The packed bytes come from memory here; the archive's
-// item data behind the same interface is tested with the reader.
+// continuation, the packed CRC of split parts, progress, decryption in whole
+// blocks, and the unpacked output with its CRC. The packed bytes come from
+// memory here; the archive's item data behind the same interface is tested
+// with the reader.
 #include "unpack/unpack_io.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "common/front_end.h"
 #include "crypt/crc32.h"
+#include "pack/padded_cipher.h"
 #include "support/recording_front_end.h"
 
 namespace {
@@ -165,6 +167,35 @@ TEST(UnpackIO, ProgressReportsTheArchivePositionOfTheItem) {
   io.progressEnabled = false;
   io.readPacked(buffer, 16);
   EXPECT_EQ(progressUi.calls.size(), 1u);
+}
+
+TEST(UnpackIO, EncryptedDataIsDecryptedInWholeBlocks) {
+  const std::string plain = "twenty-one characters";
+  const SaltBytes salt = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<uint8_t> cipher =
+      encryptPadded("pw", &salt, false, std::vector<uint8_t>(plain.begin(), plain.end()));
+  ASSERT_EQ(cipher.size(), 32u);
+  MemorySource source(std::string(cipher.begin(), cipher.end()) + "AFTER");
+  UnpackIO io;
+  prepare(io, source, 21);
+  io.setDecryption(29, "pw", salt.data(), false);
+  EXPECT_EQ(io.decryptVersion, 29);
+  // The item ends five bytes into the second cipher block: that read
+  // returns 5 bytes but is decrypted over the whole block, chained from the
+  // first read. With the block's other eleven cipher bytes put in place,
+  // the whole block comes out right; the byte after it is not touched.
+  uint8_t buffer[32];
+  ASSERT_EQ(io.readPacked(buffer, 16), 16);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(0, 16));
+  std::memcpy(buffer + 5, cipher.data() + 21, 11);
+  buffer[16] = 0x5A;
+  ASSERT_EQ(io.readPacked(buffer, 16), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), plain.substr(16) + std::string(11, '\0'));
+  EXPECT_EQ(buffer[16], 0x5A);
+
+  UnpackIO noPassword;
+  noPassword.setDecryption(29, "", nullptr, false);
+  EXPECT_EQ(noPassword.decryptVersion, 0);
 }
 
 TEST(UnpackIO, MemoryOutputDropsABlockThatDoesNotFitWhole) {
