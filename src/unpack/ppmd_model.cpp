@@ -31,8 +31,9 @@ PpmModel::PpmModel()
     if (--left == 0) left = ++row - 2;
   }
   ns2BSIndx_[0] = 0;
-  ns2BSIndx_[1] = 2;
-  for (int i = 2; i < 256; i++) ns2BSIndx_[i] = i < 11 ? 4 : 6;
+  ns2BSIndx_[1] = 0;
+  ns2BSIndx_[2] = 2;
+  for (int i = 3; i <= 256; i++) ns2BSIndx_[i] = i < 12 ? 4 : 6;
   for (int i = 0; i < 256; i++) hb2Flag_[i] = i < 0x40 ? 0 : 8;
   dummySee_.summ = 0;
   dummySee_.shift = kPeriodBits;
@@ -99,6 +100,7 @@ void PpmModel::restartAfterExhaustion() {
 // ---- The steps of one symbol ----
 
 void PpmModel::binaryEscape(uint16_t* probability) {
+  hiBitsFlag_ = hb2Flag_[foundState_->symbol];
   uint32_t bs = *probability;
   *probability = static_cast<uint16_t>(bs - getMean(bs));
   initEsc_ = kExpEscape[*probability >> 10];

@@ -29,12 +29,15 @@ inline void swapStates(PpmState* a, PpmState* b) {
 
 VOK_PPM_STEP uint16_t* PpmModel::binaryProbability(PpmContext* c) {
   PpmState* s = c->oneState();
-  hiBitsFlag_ = hb2Flag_[foundState_->symbol];
-  // Unsigned throughout, so that no index needs widening; the last term is
-  // the sign bit of RunLength moved to bit 5.
-  uint32_t column = prevSuccess_ + ns2BSIndx_[context(c->suffix())->numStats - 1u] + hiBitsFlag_ +
-                    2u * hb2Flag_[s->symbol] + ((static_cast<uint32_t>(runLength_) >> 26) & 32);
-  return &binSumm_[0][0] + (s->freq - 1u) * 64 + column;
+  // The last term is the sign bit of RunLength moved to bit 5. The flag of
+  // the previous symbol's high bits is stored for SEE by binaryEscape only,
+  // the one step after this that reads it.
+  // Pointer-sized arithmetic, so that nothing needs widening and the row's
+  // - 1 joins the address.
+  size_t column = static_cast<uint32_t>(prevSuccess_) + ns2BSIndx_[context(c->suffix())->numStats] +
+                  hb2Flag_[foundState_->symbol] + 2 * hb2Flag_[s->symbol] +
+                  ((static_cast<uint32_t>(runLength_) >> 26) & 32);
+  return &binSumm_[0][0] + (static_cast<size_t>(s->freq) * 64 + column - 64);
 }
 
 // The context after a symbol is most often its state's successor; asking
