@@ -90,14 +90,23 @@ std::vector<uint8_t> PackStream::cutFile() {
   return encoder_.finishFile();
 }
 
-void PackStream::packPiece(const uint8_t* data, size_t size, bool last) {
+void PackStream::packPiece(const uint8_t* data, size_t size, bool last) { packAnyPiece(data, size, nullptr, last); }
+
+void PackStream::packFilteredPiece(const uint8_t* filtered, size_t size, const std::vector<FilterRegion>& regions,
+                                   bool last) {
+  if (size > kPackPieceBytes) throw std::logic_error("a filtered piece larger than a piece");
+  packAnyPiece(filtered, size, &regions, last);
+}
+
+void PackStream::packAnyPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions, bool last) {
   if (fileEnded_) throw std::logic_error("a piece after the last one");
   if (size == 0 && !last) return;
   if (plan_.ppmd && !lzOpen_) {
-    marks_.clear();
     nextMark_ = 0;
     std::vector<uint8_t> filtered(data, data + size);
-    if (plan_.filter != StreamFilter::kNone) filtered = applyFilters(filtered, plan_, fileOffset_);
+    if (regions != nullptr) marks_ = *regions;
+    else marks_.clear();
+    if (regions == nullptr && plan_.filter != StreamFilter::kNone) filtered = applyFilters(filtered, plan_, fileOffset_);
     std::vector<int> kindsBefore = filterKinds_;
     if (packPpmd(filtered, plan_, last)) {
       // Enter the bytes for later matches; PPMd has no history of its own
@@ -115,17 +124,19 @@ void PackStream::packPiece(const uint8_t* data, size_t size, bool last) {
     filterKinds_ = kindsBefore;
     plan_.ppmd = false;
   }
-  packLzPiece(data, size);
+  packLzPiece(data, size, regions);
 }
 
-void PackStream::packLzPiece(const uint8_t* data, size_t size) {
+void PackStream::packLzPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions) {
   size_t offset = 0;
   do {
+    // A filtered piece is never longer than one finder piece.
     size_t n = std::min(kPackPieceBytes, size - offset);
     std::vector<uint8_t> piece(data + offset, data + offset + n);
-    marks_.clear();
     nextMark_ = 0;
-    if (plan_.filter != StreamFilter::kNone) piece = applyFilters(piece, plan_, fileOffset_);
+    if (regions != nullptr) marks_ = *regions;
+    else marks_.clear();
+    if (regions == nullptr && plan_.filter != StreamFilter::kNone) piece = applyFilters(piece, plan_, fileOffset_);
     uint32_t at = finder_.append(piece.data(), piece.size());
     for (FilterMark& mark : marks_) mark.position += at;
     packLz(at, at + uint32_t(piece.size()), fileOffset_ == 0);

@@ -75,6 +75,10 @@ class PackStream {
   // cannot code is packed with LZ instead, and so is the rest of the file.
   void beginFile(bool solid, const FilePlan& plan);
   void packPiece(const uint8_t* data, size_t size, bool last);
+  // The same for a piece of at most kPackPieceBytes whose stream filters
+  // were applied already: `filtered` and `regions` as applyStreamFilters
+  // gives them for the file's plan at the piece's offset.
+  void packFilteredPiece(const uint8_t* filtered, size_t size, const std::vector<FilterRegion>& regions, bool last);
   void takeBytes(std::vector<uint8_t>& out) { encoder_.takeCompleteBytes(out); }
   // `newTablesNext` makes the decoder read a table set at the next file's
   // start, which a stream packed in segments needs at each segment's end.
@@ -105,8 +109,10 @@ class PackStream {
   std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint64_t fileOffset) {
     return applyStreamFilters(data.data(), data.size(), plan, fileOffset, marks_);
   }
+  // A piece, its filters applied here or, with `regions`, already.
+  void packAnyPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions, bool last);
   // LZ tokens for the next piece, in finder-sized parts.
-  void packLzPiece(const uint8_t* data, size_t size);
+  void packLzPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions);
   void packLz(uint32_t start, uint32_t end, bool fileStart);
   void writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart);
   // False (nothing written) when the range coder cannot code the data.

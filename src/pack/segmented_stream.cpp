@@ -102,13 +102,18 @@ bool SegmentedStream::finish() {
 
 bool SegmentedStream::submit() {
   Segment& segment = *filling_;
-  // The window and filter list the next segment starts with.
-  for (const Portion& portion : segment.portions) {
-    std::vector<FilterRegion> regions;
-    const std::vector<uint8_t> filtered =
-        applyStreamFilters(portion.bytes.data(), portion.bytes.size(), portion.plan, portion.fileOffset, regions);
-    window_.insert(window_.end(), filtered.begin(), filtered.end());
-    for (const FilterRegion& region : regions)
+  // The window and filter list the next segment starts with follow from
+  // the filtered bytes, which the segment then packs as they are: the
+  // filters (the operand filter's check in the filter machine above all)
+  // run once.
+  for (Portion& portion : segment.portions) {
+    if (portion.plan.filter != StreamFilter::kNone) {
+      std::vector<uint8_t> filtered = applyStreamFilters(portion.bytes.data(), portion.bytes.size(), portion.plan,
+                                                         portion.fileOffset, portion.regions);
+      portion.bytes.swap(filtered);
+    }
+    window_.insert(window_.end(), portion.bytes.begin(), portion.bytes.end());
+    for (const FilterRegion& region : portion.regions)
       if (std::find(filterKinds_.begin(), filterKinds_.end(), region.kind) == filterKinds_.end())
         filterKinds_.push_back(region.kind);
   }
@@ -152,7 +157,7 @@ void SegmentedStream::packSegment(PackStream& stream, Segment& segment) {
     Portion& portion = portions[i];
     if (portion.fileOffset == 0) stream.beginFile(portion.solid, portion.plan);
     else stream.continueFile(portion.plan, portion.fileOffset);
-    stream.packPiece(portion.bytes.data(), portion.bytes.size(), portion.fileEnds);
+    stream.packFilteredPiece(portion.bytes.data(), portion.bytes.size(), portion.regions, portion.fileEnds);
     const bool segmentEnds = i + 1 == portions.size();
     portion.packed = portion.fileEnds ? stream.endFile(segmentEnds) : stream.cutFile();
     std::vector<uint8_t>().swap(portion.bytes);

@@ -69,7 +69,8 @@ class SegmentedStream {
     bool solid = false;  // the file continues a solid stream
     uint64_t fileOffset = 0;
     bool fileEnds = false;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;  // filtered on submit
+    std::vector<FilterRegion> regions;  // ... and the filter regions in them
     std::vector<uint8_t> packed;  // the result
   };
   struct Segment {
