@@ -19,14 +19,15 @@ PpmModel::PpmModel()
       numMasked_(0),
       exhaustionRestarts_(0) {
   unmaskAll();
-  // SEE rows by the number of unmasked symbols: 0, 1, 2 get rows of their
-  // own, then row m covers m - 2 counts.
+  // SEE rows by the number of unmasked symbols: 1, 2 and 3 get rows of
+  // their own, then row m covers m - 2 counts.
   ns2Indx_[0] = 0;
-  ns2Indx_[1] = 1;
-  ns2Indx_[2] = 2;
+  ns2Indx_[1] = 0;
+  ns2Indx_[2] = 1;
+  ns2Indx_[3] = 2;
   int row = 3;
   int left = 1;
-  for (int i = 3; i < 256; i++) {
+  for (int i = 4; i <= 256; i++) {
     ns2Indx_[i] = static_cast<uint8_t>(row);
     if (--left == 0) left = ++row - 2;
   }
@@ -110,12 +111,23 @@ void PpmModel::binaryEscape(uint16_t* probability) {
   prevSuccess_ = 0;
 }
 
+// Masks the symbols of `n` states, two at a time: an escape from a low
+// order masks dozens.
+static inline void maskSymbols(uint8_t* open, const PpmState* s, int n) {
+  const PpmState* const end = s + n;
+  if (n & 1) open[(s++)->symbol] = 0;
+  for (; s != end; s += 2) {
+    open[s[0].symbol] = 0;
+    open[s[1].symbol] = 0;
+  }
+}
+
 void PpmModel::firstEscape() {
   hiBitsFlag_ = hb2Flag_[foundState_->symbol];
   PpmState* s = states(minContext_);
   int n = minContext_->numStats;
   unmaskAll();
-  for (int i = 0; i < n; i++) symbolOpen()[s[i].symbol] = 0;
+  maskSymbols(symbolOpen(), s, n);
   numMasked_ = n;
   prevSuccess_ = 0;
 }
@@ -134,7 +146,7 @@ void PpmModel::maskedEscape(PpmSee* see, uint32_t total) {
   see->summ = static_cast<uint16_t>(see->summ + total);
   PpmState* s = states(minContext_);
   int n = minContext_->numStats;
-  for (int i = 0; i < n; i++) symbolOpen()[s[i].symbol] = 0;
+  maskSymbols(symbolOpen(), s, n);
   numMasked_ = n;
 }
 

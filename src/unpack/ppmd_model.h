@@ -181,7 +181,8 @@ class PpmModel {
   PpmSee dummySee_;
 
   // Tables derived once at construction.
-  uint8_t ns2Indx_[256];
+  // By the number of unmasked symbols (1..256).
+  uint8_t ns2Indx_[257];
   // By the number of states of a binary context's suffix (1..256).
   uint8_t ns2BSIndx_[257];
   uint8_t hb2Flag_[256];

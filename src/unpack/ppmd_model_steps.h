@@ -112,12 +112,14 @@ VOK_PPM_STEP void PpmModel::nextContext() {
 // The escape path: both run once per shorter context tried.
 VOK_PPM_STEP bool PpmModel::nextMaskedContext() {
   PpmContext* c = minContext_;
+  int fall = orderFall_;
   do {
-    orderFall_++;
+    fall++;
     uint32_t suffix = c->suffix();
     if (!inUnits(suffix, PpmArena::kUnitSize)) return false;
     c = context(suffix);
   } while (c->numStats == numMasked_);
+  orderFall_ = fall;
   minContext_ = c;
   // A shorter context holds every symbol of the longer ones; anything else
   // is not a model this code built.
@@ -131,9 +133,9 @@ VOK_PPM_STEP PpmSee* PpmModel::escapeEstimate(int unmasked, uint32_t* escapeFreq
     *escapeFreq = 1;
     return &dummySee_;
   }
-  int column = (unmasked < context(c->suffix())->numStats - n) + 2 * (c->summFreq < 11 * n) +
-               4 * (numMasked_ > unmasked) + hiBitsFlag_;
-  PpmSee* see = &see2_[ns2Indx_[unmasked - 1]][column];
+  size_t column = (unmasked < context(c->suffix())->numStats - n) + 2 * (c->summFreq < 11 * n) +
+                  4 * (numMasked_ > unmasked) + static_cast<uint32_t>(hiBitsFlag_);
+  PpmSee* see = &see2_[0][0] + (ns2Indx_[unmasked] * size_t(16) + column);
   uint32_t r = see->summ >> see->shift;
   see->summ = static_cast<uint16_t>(see->summ - r);
   *escapeFreq = r + (r == 0);
