@@ -444,6 +444,16 @@ void PpmModel::rescale() {
 
 // ---- Model update ----
 
+// The state of `symbol` from `s` on, where the model knows it is: a shorter
+// context holds every symbol of the longer ones. Two states a step, which
+// halves the loop's own work on the long searches of low orders.
+static inline PpmState* findState(PpmState* s, uint8_t symbol) {
+  for (;; s += 2) {
+    if (s[0].symbol == symbol) return s;
+    if (s[1].symbol == symbol) return s + 1;
+  }
+}
+
 PpmContext* PpmModel::createSuccessors(bool skip) {
   PpmContext* c = minContext_;
   uint32_t upBranch = foundState_->successor();
@@ -457,8 +467,7 @@ PpmContext* PpmModel::createSuccessors(bool skip) {
     c = context(c->suffix());
     PpmState* s;
     if (c->numStats != 1) {
-      s = states(c);
-      while (s->symbol != symbol) s++;
+      s = findState(states(c), symbol);
     } else {
       s = c->oneState();
     }
@@ -477,8 +486,7 @@ PpmContext* PpmModel::createSuccessors(bool skip) {
   if (c->numStats == 1) {
     newFreq = c->oneState()->freq;
   } else {
-    PpmState* s = states(c);
-    while (s->symbol != newSymbol) s++;
+    PpmState* s = findState(states(c), newSymbol);
     uint32_t cf = s->freq - 1;
     uint32_t s0 = c->summFreq - c->numStats - cf;
     newFreq = 1 + ((2 * cf <= s0) ? (5 * cf > s0) : (2 * cf + 3 * s0 - 1) / (2 * s0));
@@ -516,8 +524,7 @@ void PpmModel::updateModel() {
     } else {
       PpmState* s = states(c);
       if (s->symbol != symbol) {
-        do s++;
-        while (s->symbol != symbol);
+        s = findState(s + 1, symbol);
         if (s[0].freq >= s[-1].freq) {
           swapStates(&s[0], &s[-1]);
           s--;
