@@ -6,9 +6,11 @@
 // 64-bit `mov/lea/mov` forms with a REX prefix (48 or 4C, then 8B, 8D or
 // 89, then a ModRM byte of mod 0 and r/m 5).
 //
-// The unpacker interprets the program, so it costs filter-machine work: the
-// packer runs it on each region before choosing it, and keeps it only where
-// the result is exact and the instructions stay within a few per byte.
+// Unpackers interpret the program (ours knows it by length and CRC-32 and
+// runs it natively, with the same result and the same work counted), so
+// it costs filter-machine work: the packer runs it in the interpreter on
+// each region before choosing it, and keeps it only where the result is
+// exact and the instructions stay within a few per byte.
 #pragma once
 
 #include <cstdint>
