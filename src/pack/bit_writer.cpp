@@ -32,9 +32,3 @@ void BitWriter::appendBytes(const std::vector<uint8_t>& data) {
   bytes_.insert(bytes_.end(), data.begin(), data.end());
   bitCount_ += uint64_t(data.size()) * 8;
 }
-
-void BitWriter::takeCompleteBytes(std::vector<uint8_t>& out) {
-  const size_t complete = (bitCount_ & 7) == 0 ? bytes_.size() : bytes_.size() - 1;
-  out.insert(out.end(), bytes_.begin(), bytes_.begin() + complete);
-  bytes_.erase(bytes_.begin(), bytes_.begin() + complete);
-}

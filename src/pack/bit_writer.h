@@ -15,12 +15,8 @@ class BitWriter {
   // Aligns, then appends whole bytes (a PPMd block, for example).
   void appendBytes(const std::vector<uint8_t>& data);
   uint64_t bitCount() const { return bitCount_; }
-  // The bytes written so far (since the last take), the last one padded
-  // with zero bits.
+  // The bytes written so far, the last one padded with zero bits.
   const std::vector<uint8_t>& bytes() const { return bytes_; }
-  // Moves the complete bytes to the end of `out`, keeping a byte that is
-  // still being filled: a long stream goes out as it is made.
-  void takeCompleteBytes(std::vector<uint8_t>& out);
 
  private:
   std::vector<uint8_t> bytes_;

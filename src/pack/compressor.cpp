@@ -204,29 +204,6 @@ PackedFile Compressor::packFile(const std::string& name, const std::vector<uint8
   return result;
 }
 
-PackedFile Compressor::beginFile(const std::string& name, const uint8_t* sample, size_t sampleSize) {
-  if (settings_.level == 0) throw std::logic_error("stored files are not packed in pieces");
-  (void)name;
-  streamPlan_ = planFor(sample, sampleSize);
-  streamSolid_ = settings_.solid && streamStarted_;
-  stream().beginFile(streamSolid_, streamPlan_);
-  streamStarted_ = true;
-  PackedFile header;
-  describe(streamPlan_, streamSolid_, header);
-  return header;
-}
-
-void Compressor::packPiece(const uint8_t* data, size_t size, bool last) { stream().packPiece(data, size, last); }
-
-void Compressor::takeBytes(std::vector<uint8_t>& out) { stream().takeBytes(out); }
-
-PackedFile Compressor::endFile() {
-  PackedFile result;
-  result.data = stream().endFile();
-  describe(streamPlan_, streamSolid_, result);
-  return result;
-}
-
 bool Compressor::lzPacksRepeatsSmaller(const uint8_t* bytes, size_t size, const FilePlan& ppmdPlan) {
   if (size < kSmallestRepeatsCheck) return false;
   // A file packed in pieces is judged by its first.

@@ -77,22 +77,9 @@ class Compressor {
   // helps choosing the method and filters; the content decides first.
   PackedFile packFile(const std::string& name, const std::vector<uint8_t>& data);
 
-  // A file too large to hold in memory, packed in pieces as it is read:
-  //   beginFile(name, first piece); packPiece(..) for each piece in order
-  //   (at most kPackPieceBytes each; the first again), the last with
-  //   `last` set; takeBytes(out) moves the packed bytes made so far (the
-  //   file's data area continues with them); endFile() gives the last
-  //   bytes. beginFile returns the header values (without data). Method and
-  //   filters are chosen by the first piece. The file is never stored here:
-  //   the caller decides that from the first piece's packed size.
-  PackedFile beginFile(const std::string& name, const uint8_t* sample, size_t sampleSize);
-  void packPiece(const uint8_t* data, size_t size, bool last);
-  void takeBytes(std::vector<uint8_t>& out);
-  PackedFile endFile();
-
   // The parts of packing that a stream packed in segments takes apart
   // (segmented_stream.h): the plan of a file, chosen from its first piece
-  // as beginFile chooses it; the header values of a file packed with it;
+  // (method and filters); the header values of a file packed with it;
   // and a stream packer of this level (`findAhead`: level 5 finds matches
   // on a second thread).
   FilePlan planFile(const uint8_t* sample, size_t sampleSize) { return planFor(sample, sampleSize); }
@@ -131,7 +118,4 @@ class Compressor {
   std::unique_ptr<PackStream> stream_;
   std::unique_ptr<PackStream> probe_;  // the trials, made on first use
   bool streamStarted_ = false;
-  // The file being packed in pieces.
-  FilePlan streamPlan_;
-  bool streamSolid_ = false;
 };

@@ -58,9 +58,6 @@ class LzEncoder {
   void beginUnknownState();
   // The file's packed bytes (the last byte padded with zero bits).
   std::vector<uint8_t> finishFile();
-  // The bytes of the file complete so far, for a file packed in pieces;
-  // finishFile then returns the rest.
-  void takeCompleteBytes(std::vector<uint8_t>& out) { bits_.takeCompleteBytes(out); }
   // True when the next file of a solid stream may go on without a table set.
   bool haveTables() const { return haveTables_; }
 

@@ -68,8 +68,7 @@ class PackStream {
 
   // The same for a file given in pieces, which memory need not hold whole:
   //   beginFile(solid, plan); packPiece(..) for each piece, the last with
-  //   `last` set; takeBytes(out) whenever the packed bytes so far may go;
-  //   endFile() returns the rest.
+  //   `last` set; endFile() returns the packed bytes.
   // A PPMd file ends each piece's block with a switch to new tables and
   // continues the model in the next, so that a piece the range coder
   // cannot code is packed with LZ instead, and so is the rest of the file.
@@ -79,7 +78,6 @@ class PackStream {
   // were applied already: `filtered` and `regions` as applyStreamFilters
   // gives them for the file's plan at the piece's offset.
   void packFilteredPiece(const uint8_t* filtered, size_t size, const std::vector<FilterRegion>& regions, bool last);
-  void takeBytes(std::vector<uint8_t>& out) { encoder_.takeCompleteBytes(out); }
   // `newTablesNext` makes the decoder read a table set at the next file's
   // start, which a stream packed in segments needs at each segment's end.
   std::vector<uint8_t> endFile(bool newTablesNext = false);

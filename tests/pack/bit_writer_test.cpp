@@ -80,35 +80,4 @@ TEST(BitWriter, RandomFieldsWithAlignmentAndWholeBytes) {
   EXPECT_EQ(writer.bytes(), model.bytes());
 }
 
-// A stream taken out in pieces while it is written (an open byte stays
-// behind and goes on filling) adds up to the stream written whole.
-TEST(BitWriter, BytesTakenWhileWritingAddUpToTheWholeStream) {
-  std::mt19937 random(12);
-  BitWriter writer;
-  ModelBits model;
-  std::vector<uint8_t> taken;
-  for (int step = 0; step < 20000; step++) {
-    uint32_t kind = random() % 40;
-    if (kind == 0) {
-      writer.takeCompleteBytes(taken);
-    } else if (kind == 1) {
-      writer.alignToByte();
-      model.align();
-    } else if (kind == 2) {
-      std::vector<uint8_t> data(random() % 5);
-      for (auto& b : data) b = uint8_t(random());
-      writer.appendBytes(data);
-      model.appendBytes(data);
-    } else {
-      int count = int(random() % 33);
-      uint32_t value = random();
-      writer.write(value, count);
-      model.write(count == 32 ? value : value & ((uint32_t(1) << count) - 1), count);
-    }
-  }
-  taken.insert(taken.end(), writer.bytes().begin(), writer.bytes().end());
-  EXPECT_EQ(writer.bitCount(), model.bitCount());
-  EXPECT_EQ(taken, model.bytes());
-}
-
 }  // namespace

@@ -139,60 +139,9 @@ TEST(CompressorRoundTrip, DataBeyondTheWindow) {
   EXPECT_LT(packed.data.size(), twice.size() - 250000);
 }
 
-// Packs `data` in pieces of `pieceBytes` (the last may be shorter), taking
-// the packed bytes out after every piece as the packer writes them.
-PackedFile packInPieces(Compressor& compressor, const std::vector<uint8_t>& data, size_t pieceBytes) {
-  const size_t first = std::min(pieceBytes, data.size());
-  PackedFile result = compressor.beginFile("pieces.bin", data.data(), first);
-  for (size_t at = 0; at < data.size(); at += pieceBytes) {
-    const size_t n = std::min(pieceBytes, data.size() - at);
-    compressor.packPiece(data.data() + at, n, at + n == data.size());
-    compressor.takeBytes(result.data);
-  }
-  const PackedFile end = compressor.endFile();
-  result.data.insert(result.data.end(), end.data.begin(), end.data.end());
-  return result;
-}
-
-// A file packed piece by piece unpacks whole: matches, filter regions and
-// PPMd blocks across the piece boundaries, alone and between whole files
-// of a solid stream.
-TEST(CompressorRoundTrip, FilesPackedInPieces) {
-  std::vector<uint8_t> data = codeBytes(300000, 60);
-  const std::vector<uint8_t> text = textBytes(300000, 61);
-  data.insert(data.end(), text.begin(), text.end());
-  data.insert(data.end(), data.begin() + 1000, data.begin() + 200000);  // far copies across pieces
-  struct Case {
-    int level;
-    PackMethod method;
-    bool solid;
-    size_t pieceBytes;
-  };
-  const Case cases[] = {
-      {1, PackMethod::kLz, false, 65536},   {3, PackMethod::kAuto, false, 100003},
-      {5, PackMethod::kLz, true, 250000},   {2, PackMethod::kPpmd, false, 65536},
-      {4, PackMethod::kPpmd, true, 300001}, {1, PackMethod::kAuto, true, data.size() + 1},
-  };
-  for (const Case& c : cases) {
-    CompressionSettings settings;
-    settings.level = c.level;
-    settings.method = c.method;
-    settings.solid = c.solid;
-    const std::string label = describe(settings) + " pieces of " + std::to_string(c.pieceBytes);
-    Compressor compressor(settings);
-    UnpackRig rig;
-    const std::vector<uint8_t> before = textBytes(20000, 62);
-    PackedFile packed = compressor.packFile("before.txt", before);
-    ASSERT_TRUE(rig.unpack(packed, before.size()) == before) << label;
-    packed = packInPieces(compressor, data, c.pieceBytes);
-    ASSERT_TRUE(rig.unpack(packed, data.size()) == data) << label;
-    packed = compressor.packFile("after.dll", std::vector<uint8_t>(data.begin(), data.begin() + 50000));
-    ASSERT_TRUE(rig.unpack(packed, 50000) == std::vector<uint8_t>(data.begin(), data.begin() + 50000)) << label;
-  }
-}
-
 // Level 5 finding matches on a second thread packs the very same bytes,
-// file after file of a solid stream and in pieces.
+// file after file of a solid stream (files cut into segments:
+// segmented_stream_test).
 TEST(CompressorRoundTrip, SecondThreadPacksTheSameBytes) {
   const std::vector<uint8_t> code = codeBytes(400000, 70);
   const std::vector<uint8_t> text = textBytes(200000, 71);
@@ -211,9 +160,6 @@ TEST(CompressorRoundTrip, SecondThreadPacksTheSameBytes) {
       ASSERT_TRUE(rig.unpack(packed, file->size()) == *file) << second;
       all.insert(all.end(), packed.data.begin(), packed.data.end());
     }
-    PackedFile pieces = packInPieces(compressor, code, 150000);
-    ASSERT_TRUE(rig.unpack(pieces, code.size()) == code) << second;
-    all.insert(all.end(), pieces.data.begin(), pieces.data.end());
     outputs.push_back(all);
   }
   EXPECT_TRUE(outputs[0] == outputs[1]);

@@ -150,6 +150,65 @@ TEST(SegmentedStream, NonSolidFilesStartAfresh) {
   EXPECT_TRUE(packed.files[0].data == packed.files[1].data);
 }
 
+// A file cut into segments unpacks whole at every level and method, alone
+// and between whole files of a solid stream: matches (some from far back),
+// filter regions and PPMd blocks across the cuts.
+TEST(SegmentedStream, AFileCutIntoSegmentsUnpacksWhole) {
+  std::vector<uint8_t> data = codeBytes(300000, 60);
+  const std::vector<uint8_t> text = textBytes(300000, 61);
+  data.insert(data.end(), text.begin(), text.end());
+  data.insert(data.end(), data.begin() + 1000, data.begin() + 200000);  // far copies across cuts
+  const std::vector<std::vector<uint8_t>> files = {
+      textBytes(20000, 62), data, std::vector<uint8_t>(data.begin(), data.begin() + 50000)};
+  struct Case {
+    int level;
+    PackMethod method;
+    bool solid;
+    size_t segmentBytes;
+  };
+  const Case cases[] = {
+      {1, PackMethod::kLz, false, 65536},   {3, PackMethod::kAuto, false, 100003},
+      {5, PackMethod::kLz, true, 250000},   {2, PackMethod::kPpmd, false, 65536},
+      {4, PackMethod::kPpmd, true, 300001}, {1, PackMethod::kAuto, true, data.size() + 1},
+  };
+  for (const Case& c : cases) {
+    CompressionSettings settings;
+    settings.level = c.level;
+    settings.method = c.method;
+    settings.solid = c.solid;
+    const std::string label = "level " + std::to_string(c.level) + " method " + std::to_string(int(c.method)) +
+                              (c.solid ? " solid" : "") + " segments of " + std::to_string(c.segmentBytes);
+    expectUnpacks(packSegmented(settings, files, 2, c.segmentBytes, 1 << 20), files, label);
+  }
+}
+
+// Level 5 finding matches on a second thread packs the very same bytes:
+// with one segment in all (packed on the calling thread) and with a worker
+// per segment that has a thread to spare.
+TEST(SegmentedStream, SecondThreadFindsTheSameMatches) {
+  const std::vector<std::vector<uint8_t>> files = {codeBytes(400000, 70), textBytes(200000, 71)};
+  CompressionSettings settings;
+  settings.level = 5;
+  settings.method = PackMethod::kLz;
+  settings.solid = true;
+  struct Case {
+    const char* what;
+    size_t segmentBytes;
+    int threads;
+  };
+  const Case cases[] = {
+      {"one segment", 1 << 20, 2},
+      {"two segments, two workers", 300000, 4},
+  };
+  for (const Case& c : cases) {
+    const PackedStream alone = packSegmented(settings, files, 1, c.segmentBytes, 1 << 20);
+    const PackedStream helped = packSegmented(settings, files, c.threads, c.segmentBytes, 1 << 20);
+    expectUnpacks(helped, files, c.what);
+    for (size_t i = 0; i < files.size(); i++)
+      EXPECT_TRUE(helped.files[i].data == alone.files[i].data) << c.what << " file " << i;
+  }
+}
+
 // The output refusing bytes stops the packing: every later call says so.
 TEST(SegmentedStream, RefusedOutputStops) {
   CompressionSettings settings;
