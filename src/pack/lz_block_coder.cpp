@@ -202,19 +202,22 @@ void LzPrices::fill(const uint8_t* lengths) {
     matchLength_[v] = main_[kSymbolLongMatch + kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
     repLength_[v] = repLen_[kLengthSlotOf.slot[v]] + kLengthSlotOf.bits[v];
   }
+  for (uint32_t slot = 0; slot < uint32_t(kDistSymbols); slot++)
+    slotPrice_[slot] = dist_[slot] + kDistanceSlotTable.bits[slot] - (slot < kFirstLowDistSlot ? 0 : 4);
+  shortMatch_[0] = kMissingPenalty;
+  for (uint32_t d = 1; d <= kShortMaxDistance; d++) {
+    uint32_t index = shortDistanceSlotOf(d);
+    shortMatch_[d] = main_[kSymbolShortDistance + index] + kShortBits[index];
+  }
 }
 
-uint32_t LzPrices::distance(uint32_t distance) const {
+uint32_t LzPrices::distance(uint32_t distance) const { return distanceInSlot(distance, lzDistanceSlot(distance)); }
+
+uint32_t lzDistanceSlot(uint32_t distance) {
   uint32_t slot;
   int bits;
   fastDistanceSlot(distance, slot, bits);
-  if (slot < kFirstLowDistSlot) return dist_[slot] + bits;
-  return dist_[slot] + bits - 4 + lowDist_[(distance - 1) & 15];
-}
-
-uint32_t LzPrices::shortMatch(uint32_t distance) const {
-  uint32_t index = shortDistanceSlotOf(distance);
-  return main_[kSymbolShortDistance + index] + kShortBits[index];
+  return slot;
 }
 
 void emitToken(LzEncoder& encoder, const LzToken& token, uint8_t literalByte) {

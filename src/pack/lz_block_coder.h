@@ -64,11 +64,15 @@ class LzPrices {
     return matchLength_[length - lzMinMatch(distance)];
   }
   uint32_t distance(uint32_t distance) const;
+  // The same, with the distance's slot already known (lzDistanceSlot).
+  uint32_t distanceInSlot(uint32_t distance, uint32_t slot) const {
+    return slotPrice_[slot] + (slot < kFirstLowDistSlot ? 0 : lowDist_[(distance - 1) & 15]);
+  }
   uint32_t rep(int index, uint32_t length) const {
     return main_[kSymbolOldDistance + index] + repLength_[length - kMinRepLength];
   }
   uint32_t repeatLast() const { return main_[kSymbolRepeat]; }
-  uint32_t shortMatch(uint32_t distance) const;
+  uint32_t shortMatch(uint32_t distance) const { return shortMatch_[distance]; }
 
  private:
   void fill(const uint8_t* lengths);
@@ -78,7 +82,14 @@ class LzPrices {
   uint32_t repLen_[kRepLenSymbols];
   uint32_t matchLength_[kLengthValues];  // by length - shortest length
   uint32_t repLength_[kLengthValues];
+  // A distance slot's symbol and the extra bits sent raw (all but the low
+  // four from the low-distance slots on).
+  uint32_t slotPrice_[kDistSymbols];
+  uint32_t shortMatch_[kShortMaxDistance + 1];  // by distance 1..256
 };
+
+// The distance slot (0..59) of a distance of the window.
+uint32_t lzDistanceSlot(uint32_t distance);
 
 // Writes one token with the encoder; the encoder's own distance state must
 // agree with the parser's (a mismatch throws std::logic_error).

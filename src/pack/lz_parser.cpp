@@ -194,6 +194,7 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
   out.shortDist.assign(n, 0);
   out.list.clear();
   out.follow.clear();
+  out.slot.clear();
   uint32_t skipUntil = pos;
   for (uint32_t p = pos; p < chunkEnd; p++) {
     out.start[p - pos] = uint32_t(out.list.size());
@@ -213,6 +214,7 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
         follow = finder_->matchLength(literalAt + 1, found[m].distance, chunkEnd,
                                       std::min(kLzMaxRepLength, chunkEnd - literalAt - 1));
       out.follow.push_back(uint16_t(follow));
+      out.slot.push_back(uint8_t(lzDistanceSlot(found[m].distance)));
     }
     if (count > 0 && found[count - 1].length >= settings_.niceLength) skipUntil = p + found[count - 1].length;
   }
@@ -335,7 +337,7 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
     for (uint32_t m = chunk_.start[i]; m < lastMatch; m++) {
       const LzMatch& match = chunk_.list[m];
       uint32_t length = std::min(match.length, room);
-      const uint32_t distancePrice = prices.distance(match.distance);
+      const uint32_t distancePrice = prices.distanceInSlot(match.distance, chunk_.slot[m]);
       for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
         relax(l, distancePrice + prices.matchLength(l, match.distance), {l, match.distance, kTokenMatch, 0});
       // A match cut short by the chunk's end has no room for a follower.

@@ -95,6 +95,7 @@ class LzParser {
     // more byte, within the chunk (0 where fewer than two bytes fit). It is
     // the same in every pricing pass, and the bytes are still cached here.
     std::vector<uint16_t> follow;
+    std::vector<uint8_t> slot;  // each match's distance slot
     std::vector<uint16_t> shortDist;
   };
   void findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkMatches& out);

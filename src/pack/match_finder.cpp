@@ -91,7 +91,7 @@ uint32_t MatchFinder::shortDistance(uint32_t pos) const {
   uint32_t here = pos + base_;
   if (last == 0 || last - 1 >= here) return 0;
   uint32_t distance = here - (last - 1);
-  return distance <= 256 ? distance : 0;
+  return distance <= kShortMaxDistance ? distance : 0;
 }
 
 void MatchFinder::insert(uint32_t pos, uint32_t limit) {
