@@ -257,6 +257,28 @@ int PpmModel::decodeLiteralsFromSource(PpmRangeDecoder& coder, PpmLiteralRun& ru
   return symbol;
 }
 
+// The first context's search past its first state `s` (of `n`, at least 2):
+// the state whose running total passes `count`, with `high` (the first
+// state's frequency on entry) then the total through it; null for the
+// escape, with `high` the total of all. Two states a step.
+static inline __attribute__((always_inline)) PpmState* searchPastFirst(PpmState* s, uint32_t n, uint32_t count,
+                                                                       uint32_t& high) {
+  uint32_t left = n - 1;
+  if (left & 1) {
+    s++;
+    high += s->freq;
+    if (high > count) return s;
+  }
+  for (left >>= 1; left != 0; left--) {
+    high += s[1].freq;
+    if (high > count) return s + 1;
+    s += 2;
+    high += s->freq;
+    if (high > count) return s;
+  }
+  return nullptr;
+}
+
 template <typename Coder>
 inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
   // No bounds checks here: the current context is the root, a successor
@@ -280,12 +302,8 @@ inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
       symbol = s->symbol;
       firstHit(s);
     } else {
-      PpmState* const end = s + c->numStats;
-      while (++s != end) {
-        high += s->freq;
-        if (high > count) break;
-      }
-      if (s != end) {
+      s = searchPastFirst(s, c->numStats, count, high);
+      if (s != nullptr) {
         coder.takeInterval(high - s->freq, high);
         symbol = s->symbol;
         firstHit(s);
