@@ -53,15 +53,13 @@ void PpmArena::init() {
   glueCount_ = 0;
 }
 
-uint32_t PpmArena::allocContext() {
-  if (hiUnit != loUnit) return hiUnit -= kUnitSize;
+uint32_t PpmArena::allocContextRare() {
   if (freeList_[0] != 0) return removeNode(0);
   return allocUnitsRare(0);
 }
 
-uint32_t PpmArena::expandUnits(uint32_t offset, int oldUnits) {
+uint32_t PpmArena::moveToNextClass(uint32_t offset, int oldUnits) {
   int index = unitsToIndex(oldUnits);
-  if (index == unitsToIndex(oldUnits + 1)) return offset;
   uint32_t fresh = allocUnits(index + 1);
   if (fresh == 0) return 0;
   copyMemory(base_ + fresh, base_ + offset, oldUnits * kUnitSize);

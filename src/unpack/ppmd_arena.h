@@ -73,7 +73,11 @@ class PpmArena {
   void init();
 
   // Each returns the block's offset, or 0 when the memory is exhausted.
-  uint32_t allocContext();
+  uint32_t allocContext() {
+    // Contexts come from the top of the never-used gap while there is one.
+    if (hiUnit != loUnit) return hiUnit -= kUnitSize;
+    return allocContextRare();
+  }
   uint32_t allocUnits(int index) {
     if (freeList_[index] != 0) return removeNode(index);
     uint32_t bytes = indexToUnits_[index] * kUnitSize;
@@ -86,7 +90,10 @@ class PpmArena {
   }
   // Grows a block of `oldUnits` units by one unit; the result may be the
   // same block.
-  uint32_t expandUnits(uint32_t block, int oldUnits);
+  uint32_t expandUnits(uint32_t block, int oldUnits) {
+    if (unitsToIndex(oldUnits) == unitsToIndex(oldUnits + 1)) return block;
+    return moveToNextClass(block, oldUnits);
+  }
   // Never fails; the result may be the same block.
   uint32_t shrinkUnits(uint32_t block, int oldUnits, int newUnits);
   void freeUnits(uint32_t block, int units) { insertNode(block, unitsToIndex(units)); }
@@ -125,6 +132,9 @@ class PpmArena {
   // Puts `units` units at `offset` on the free lists, in whole classes.
   void insertFreeRun(uint32_t offset, uint32_t units);
   uint32_t allocUnitsRare(int index);
+  uint32_t allocContextRare();
+  // expandUnits when the block needs a larger class.
+  uint32_t moveToNextClass(uint32_t block, int oldUnits);
   void glueFreeBlocks();
 
   uint8_t* allocation_;
