@@ -68,9 +68,13 @@ class LzPrices {
   uint32_t distanceInSlot(uint32_t distance, uint32_t slot) const {
     return slotPrice_[slot] + (slot < kFirstLowDistSlot ? 0 : lowDist_[(distance - 1) & 15]);
   }
-  uint32_t rep(int index, uint32_t length) const {
-    return main_[kSymbolOldDistance + index] + repLength_[length - kMinRepLength];
-  }
+  uint32_t rep(int index, uint32_t length) const { return repSymbol(index) + repLength_[length - kMinRepLength]; }
+  // The parts of a recent distance's price: its symbol, and its length.
+  uint32_t repSymbol(int index) const { return main_[kSymbolOldDistance + index]; }
+  // Length prices by length - shortest length, of new-distance matches
+  // (whose shortest length depends on the distance) and of recent ones.
+  const uint32_t* matchLengths() const { return matchLength_; }
+  const uint32_t* repLengths() const { return repLength_; }
   uint32_t repeatLast() const { return main_[kSymbolRepeat]; }
   uint32_t shortMatch(uint32_t distance) const { return shortMatch_[distance]; }
 

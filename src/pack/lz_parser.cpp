@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const uint32_t kInfinite = 0xFFFFFFFF;
+// The cost of a position no path reaches yet. Below 2^31, so that costs
+// compare as signed numbers four at a time (real costs stay far below).
+const uint32_t kUnreached = 0x7FFFFFFF;
 // Bits a literal is taken to cost when gains are weighed.
 const int32_t kLiteralBits = 8;
 const int kMaxMatchesPerPosition = 64;
@@ -221,36 +228,78 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
   out.start[n] = uint32_t(out.list.size());
 }
 
+void LzParser::relaxRun(uint32_t from, uint32_t first, uint32_t last, uint32_t base, const uint32_t* prices,
+                        const LzToken& token) {
+  // Index k stands for length first + k throughout.
+  uint32_t* costs = costs_.data() + from + first;
+  const uint32_t count = last + 1 - first;
+  uint32_t k = 0;
+  auto arrive = [&](uint32_t k) {
+    Node& target = nodes_[from + first + k];
+    target.from = from;
+    target.token = token;
+    target.token.length = first + k;
+    target.compound = false;
+  };
+#if defined(__SSE2__)
+  // Each length arrives at a position of its own, so four at once settle
+  // exactly as one at a time would.
+  const __m128i bases = _mm_set1_epi32(int32_t(base));
+  for (; k + 4 <= count; k += 4) {
+    __m128i totals = _mm_add_epi32(bases, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prices + k)));
+    __m128i known = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs + k));
+    __m128i lower = _mm_cmplt_epi32(totals, known);
+    int mask = _mm_movemask_ps(_mm_castsi128_ps(lower));
+    if (mask == 0) continue;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(costs + k),
+                     _mm_or_si128(_mm_and_si128(lower, totals), _mm_andnot_si128(lower, known)));
+    for (; mask != 0; mask &= mask - 1) arrive(k + uint32_t(__builtin_ctz(unsigned(mask))));
+  }
+#endif
+  for (; k < count; k++) {
+    uint32_t total = base + prices[k];
+    if (total < costs[k]) {
+      costs[k] = total;
+      arrive(k);
+    }
+  }
+}
+
 void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState& initial, const LzPrices& prices,
                             std::vector<LzToken>& tokens) {
   const uint8_t* data = finder_->data();
   const uint32_t n = end - start;
   const uint32_t nice = settings_.niceLength;
+  costs_.assign(n + 1, kUnreached);
   nodes_.resize(n + 1);
-  for (uint32_t i = 0; i <= n; i++) nodes_[i].cost = kInfinite;
-  nodes_[0].cost = 0;
+  costs_[0] = 0;
   nodes_[0].state = initial;
   nodes_[0].from = 0;
 
   uint32_t forcedUntil = 0;  // inside a copy taken whole: nothing to expand
   for (uint32_t i = 0; i < n; i++) {
-    const Node& node = nodes_[i];
-    if (node.cost == kInfinite || i < forcedUntil) continue;
-    const uint32_t cost = node.cost;
+    if (costs_[i] == kUnreached || i < forcedUntil) continue;
+    Node& node = nodes_[i];
+    if (i > 0) {
+      // Every arrival at i came from a position before it, so the cheapest
+      // is settled now, and so is its origin's state.
+      node.state = nodes_[node.from].state;
+      if (node.compound) node.state.apply(node.lead);
+      node.state.apply(node.token);
+    }
+    const uint32_t cost = costs_[i];
     const LzDistanceState state = node.state;
     const uint32_t pos = start + i;
     const uint32_t room = n - i;
 
     auto relax = [&](uint32_t length, uint32_t price, const LzToken& token) {
-      Node& target = nodes_[i + length];
       uint32_t total = cost + price;
-      if (total < target.cost) {
-        target.cost = total;
+      if (total < costs_[i + length]) {
+        costs_[i + length] = total;
+        Node& target = nodes_[i + length];
         target.from = i;
         target.token = token;
         target.compound = false;
-        target.state = state;
-        target.state.apply(token);
       }
     };
     // After a copy of `length` that `lead` makes, one literal and the same
@@ -259,19 +308,15 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
     // at their end.
     auto relaxFollowedBy = [&](uint32_t length, uint32_t follow, uint32_t price, const LzToken& lead) {
       if (follow < 2) return;
-      uint32_t literalAt = i + length;
-      uint32_t d = lead.distance;
       uint32_t total = cost + price + prices.literal(data[pos + length]) + prices.rep(0, follow);
-      Node& target = nodes_[literalAt + 1 + follow];
-      if (total < target.cost) {
-        target.cost = total;
+      const uint32_t at = i + length + 1 + follow;
+      if (total < costs_[at]) {
+        costs_[at] = total;
+        Node& target = nodes_[at];
         target.from = i;
         target.compound = true;
         target.lead = lead;
-        target.token = {follow, d, kTokenRep, 0};
-        target.state = state;
-        target.state.apply(lead);
-        target.state.apply(target.token);
+        target.token = {follow, lead.distance, kTokenRep, 0};
       }
     };
     auto relaxFollowed = [&](uint32_t length, uint32_t price, const LzToken& lead) {
@@ -321,7 +366,7 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
       uint32_t length = repLengths[r];
       if (length < 2) continue;
       uint32_t d = state.recent[r];
-      for (uint32_t l = 2; l <= length; l++) relax(l, prices.rep(r, l), {l, d, kTokenRep, uint8_t(r)});
+      relaxRun(i, kMinRepLength, length, cost + prices.repSymbol(r), prices.repLengths(), {0, d, kTokenRep, uint8_t(r)});
       relaxFollowed(length, prices.rep(r, length), {length, d, kTokenRep, uint8_t(r)});
       if (r == 0 && state.lastLength >= 2 && state.lastLength <= length)
         relax(state.lastLength, prices.repeatLast(), {state.lastLength, d, kTokenRepeatLast, 0});
@@ -338,8 +383,11 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
       const LzMatch& match = chunk_.list[m];
       uint32_t length = std::min(match.length, room);
       const uint32_t distancePrice = prices.distanceInSlot(match.distance, chunk_.slot[m]);
-      for (uint32_t l = std::max(previous + 1, lzMinMatch(match.distance)); l <= length; l++)
-        relax(l, distancePrice + prices.matchLength(l, match.distance), {l, match.distance, kTokenMatch, 0});
+      const uint32_t shortest = lzMinMatch(match.distance);
+      const uint32_t first = std::max(previous + 1, shortest);
+      if (length >= first)
+        relaxRun(i, first, length, cost + distancePrice, prices.matchLengths() + (first - shortest),
+                 {0, match.distance, kTokenMatch, 0});
       // A match cut short by the chunk's end has no room for a follower.
       if (length == match.length && length >= lzMinMatch(match.distance))
         relaxFollowedBy(length, chunk_.follow[m], distancePrice + prices.matchLength(length, match.distance),

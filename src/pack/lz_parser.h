@@ -100,16 +100,26 @@ class LzParser {
   };
   void findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkMatches& out);
   ChunkMatches chunk_, ahead_;
+  // The cheapest arrival at each position of a chunk. The costs are kept
+  // apart: most relaxations only compare one, and a dense array of them
+  // stays in the cache.
   struct Node {
-    uint32_t cost;
     uint32_t from;
     LzToken token;
     // A copy, one literal and the copy's distance again arrive together:
     // `lead` is the first copy, `token` the repeat after the literal.
     bool compound;
     LzToken lead;
+    // The decoder's distances after the arrival, worked out when the
+    // position is expanded (its arrival is final then).
     LzDistanceState state;
   };
+  // Offers arrivals at from + first .. from + last by copies of those
+  // lengths, the one of length first + k at `base` plus prices[k]; `token`
+  // gives the copy's kind and distance.
+  void relaxRun(uint32_t from, uint32_t first, uint32_t last, uint32_t base, const uint32_t* prices,
+                const LzToken& token);
+  std::vector<uint32_t> costs_;
   std::vector<Node> nodes_;
   std::vector<LzToken> tokens_;  // the pass being made
 };
