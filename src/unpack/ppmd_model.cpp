@@ -300,13 +300,13 @@ inline __attribute__((always_inline)) int PpmModel::decodeFirst(Coder& coder) {
     if (count < high) {
       coder.takeInterval(0, high);
       symbol = s->symbol;
-      firstHit(s);
+      firstHitOnFirst(s);
     } else {
       s = searchPastFirst(s, c->numStats, count, high);
       if (s != nullptr) {
         coder.takeInterval(high - s->freq, high);
         symbol = s->symbol;
-        firstHit(s);
+        firstHitPastFirst(s);
       } else {
         if (foundState_ == nullptr) return failDecode();
         coder.takeInterval(high, total);

@@ -113,6 +113,8 @@ class PpmModel {
   inline void binaryHit(uint16_t* probability);
   void binaryEscape(uint16_t* probability);
   inline void firstHit(PpmState* state);
+  inline void firstHitOnFirst(PpmState* state);
+  inline void firstHitPastFirst(PpmState* state);
   void firstEscape();
   // Moves to the next shorter context that has an unmasked symbol; false
   // when there is none or the context is damaged.

@@ -56,14 +56,26 @@ VOK_PPM_STEP void PpmModel::binaryHit(uint16_t* probability) {
 }
 
 VOK_PPM_STEP void PpmModel::firstHit(PpmState* s) {
+  if (s == states(minContext_)) {
+    prefetchSuccessor(s);
+    firstHitOnFirst(s);
+  } else {
+    firstHitPastFirst(s);
+  }
+}
+
+// The decoder knows which of the two it has: the first state's successor
+// was fetched before the search.
+VOK_PPM_STEP void PpmModel::firstHitOnFirst(PpmState* s) {
+  foundState_ = s;
+  update1_0();
+}
+
+VOK_PPM_STEP void PpmModel::firstHitPastFirst(PpmState* s) {
   prefetchSuccessor(s);
   foundState_ = s;
-  if (s == states(minContext_)) {
-    update1_0();
-  } else {
-    prevSuccess_ = 0;
-    update1();
-  }
+  prevSuccess_ = 0;
+  update1();
 }
 
 VOK_PPM_STEP void PpmModel::unmaskAll() {
