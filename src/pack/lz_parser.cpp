@@ -164,8 +164,10 @@ void LzParser::parseOptimal(uint32_t start, uint32_t end, LzDistanceState& state
       }
       LzTableLengths tables = fitTables(stats);
       uint64_t bits = symbolBits(stats, tables);
-      chunkPrices = LzPrices(pricingTables(stats));
+      // Nothing is priced by the greedy pass's tables (the next chunk is
+      // priced by the chunks before it, below).
       if (pass < optimalPasses) {
+        chunkPrices = LzPrices(pricingTables(stats));
         settled = pass > 0 && (bits >= previousBits ||
                                (previousBits - bits) * 1000 < previousBits * settings_.extraPassGain);
         previousBits = bits;
