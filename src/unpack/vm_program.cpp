@@ -121,10 +121,6 @@ uint32_t resolveTarget(uint32_t encoded, uint32_t index) {
   return index + offset;
 }
 
-}  // namespace
-
-namespace {
-
 int standardKindOf(uint32_t size, uint32_t crc) {
   for (size_t i = 0; i < VOK_COUNT_OF(kVmStandardCodes); i++)
     if (kVmStandardCodes[i].length == size && kVmStandardCodes[i].crc == crc) return kVmStandardCodes[i].kind;
