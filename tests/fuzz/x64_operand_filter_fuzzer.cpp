@@ -39,8 +39,6 @@ struct Rig {
   }
 };
 
-uint32_t wordAt(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int i = 0; i < 256; i++) vm.memory[kTableAddress + i] = uint8_t(i * 7 % 4);
       break;
   }
-  for (int i = 0; i < 7; i++) vm.registers[i] = wordAt(data + 1 + 4 * i);
+  for (int i = 0; i < 7; i++) vm.registers[i] = loadVmWord(data + 1 + 4 * i);
   if (!(mode & 4)) vm.registers[4] = length;
   vm.registers[7] = kVmMemorySize;
   vm.flags = 0;
