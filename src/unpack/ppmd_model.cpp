@@ -218,14 +218,12 @@ int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
     if (static_cast<uint32_t>(symbol) > 255) {
       if (symbol < 0) break;
       // The escape path works on the decoder object itself.
-      local.storeTo(coder);
-      symbol = decodeMasked(coder);
-      local = PpmLocalRangeDecoder(coder);
+      symbol = decodeMasked(local.writeBack());
+      local.reload();
       if (symbol < 0) break;
     } else if (!local.normaliseInBuffer()) {
-      local.storeTo(coder);
-      normaliseWithRefill(coder);
-      local = PpmLocalRangeDecoder(coder);
+      normaliseWithRefill(local.writeBack());
+      local.reload();
     }
     if (symbol == escape) break;
     *out++ = static_cast<uint8_t>(symbol);
@@ -234,7 +232,7 @@ int PpmModel::decodeLiterals(PpmRangeDecoder& coder, PpmLiteralRun& run) {
       break;
     }
   }
-  local.storeTo(coder);
+  local.writeBack();
   run.position = static_cast<uint32_t>(out - window) & run.mask;
   return symbol;
 }

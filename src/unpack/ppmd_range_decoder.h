@@ -164,18 +164,22 @@ class PpmRangeDecoder final : public PpmDecodeCoder {
 // loop holds no call to refill and needs fewer registers kept across calls.
 class PpmLocalRangeDecoder {
  public:
-  explicit PpmLocalRangeDecoder(const PpmRangeDecoder& home) : registers_(home.registers) {
-    reader_ = home.reader();
-    const uint8_t* buffer = reader_->buffer;
-    in_ = buffer + reader_->bytePos;
+  explicit PpmLocalRangeDecoder(PpmRangeDecoder& home) : registers_(home.registers), home_(&home) {
+    const BitReader* reader = home.reader();
+    const uint8_t* buffer = reader->buffer;
+    in_ = buffer + reader->bytePos;
     refillPoint_ = buffer + PpmInput::kRefillPoint;
-    border_ = buffer + reader_->readBorder;
+    border_ = buffer + reader->readBorder;
   }
-  // Writes registers and position back, for code that uses `home`.
-  void storeTo(PpmRangeDecoder& home) const {
-    home.registers = registers_;
-    reader_->bytePos = static_cast<int32_t>(in_ - reader_->buffer);
+  // Writes registers and position back to the decoder this was copied
+  // from, and returns it, for code that uses it; reload() goes on after.
+  PpmRangeDecoder& writeBack() const {
+    home_->registers = registers_;
+    BitReader* reader = home_->reader();
+    reader->bytePos = static_cast<int32_t>(in_ - reader->buffer);
+    return *home_;
   }
+  void reload() { *this = PpmLocalRangeDecoder(*home_); }
 
   VOK_PPM_INLINE uint32_t getCount(uint32_t total) { return registers_.getCount(total); }
   VOK_PPM_INLINE void takeInterval(uint32_t lowCount, uint32_t highCount) {
@@ -204,5 +208,7 @@ class PpmLocalRangeDecoder {
   const uint8_t* refillPoint_;
   // The reader's readBorder: a literal run ends past it.
   const uint8_t* border_;
-  BitReader* reader_;
+  // Only the rare paths need it: one pointer for the decoder and its
+  // reader leaves a register to the loop.
+  PpmRangeDecoder* home_;
 };
