@@ -158,8 +158,7 @@ int MatchFinder::treeSearch(uint32_t pos, uint32_t limit, int depth, uint32_t ni
   if (out != nullptr && c3 != kNone && c3 < here && here - c3 < 0x2000 && here - c3 <= pos) {
     const uint8_t* old = cur - (here - c3);
     if (old[0] == cur[0] && old[1] == cur[1] && old[2] == cur[2]) {
-      uint32_t n = 3;
-      while (n < lenLimit && old[n] == cur[n]) n++;
+      uint32_t n = 3 + commonLength(old + 3, cur + 3, lenLimit - 3);
       uint32_t capped = std::min(n, lzMaxMatch(here - c3));
       out[count++] = {capped, here - c3};
       bestLength = capped;
