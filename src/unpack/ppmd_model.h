@@ -110,6 +110,7 @@ class PpmModel {
   // The steps of coding one symbol, in the order the coders call them.
   inline uint16_t* binaryProbability(PpmContext* context);
   inline void prefetchSuccessor(const PpmState* s) const;
+  inline void prefetchAt(uint32_t offset) const;
   inline void binaryHit(uint16_t* probability);
   void binaryEscape(uint16_t* probability);
   inline void firstHit(PpmState* state);
@@ -132,11 +133,12 @@ class PpmModel {
 
   void restartModel();
   void restartAfterExhaustion();
-  inline void update1_0();
-  inline void update1();
-  inline void updateBin();
+  // `successor`: the found state's, which the update keeps.
+  inline void update1_0(uint32_t successor);
+  inline void update1(uint32_t successor);
+  inline void updateBin(uint32_t successor);
   void update2();
-  inline void nextContext();
+  inline void nextContext(uint32_t successor);
   void rescale();
   void updateModel();
   PpmContext* createSuccessors(bool skip);

@@ -43,16 +43,19 @@ VOK_PPM_STEP uint16_t* PpmModel::binaryProbability(PpmContext* c) {
 // The context after a symbol is most often its state's successor; asking
 // for it as soon as the symbol is known lets the fetch overlap the update
 // and the range decoder's work instead of stalling the next symbol.
-VOK_PPM_STEP void PpmModel::prefetchSuccessor(const PpmState* s) const {
-  __builtin_prefetch(arena_.base() + s->successor());
-}
+VOK_PPM_STEP void PpmModel::prefetchSuccessor(const PpmState* s) const { prefetchAt(s->successor()); }
+VOK_PPM_STEP void PpmModel::prefetchAt(uint32_t offset) const { __builtin_prefetch(arena_.base() + offset); }
 
+// The hits read the found state's successor once, for the fetch and for
+// the next context: the update moves states but keeps their successors.
 VOK_PPM_STEP void PpmModel::binaryHit(uint16_t* probability) {
-  prefetchSuccessor(minContext_->oneState());
+  PpmState* s = minContext_->oneState();
+  uint32_t successor = s->successor();
+  prefetchAt(successor);
   uint32_t bs = *probability;
   *probability = static_cast<uint16_t>(bs + kInterval - getMean(bs));
-  foundState_ = minContext_->oneState();
-  updateBin();
+  foundState_ = s;
+  updateBin(successor);
 }
 
 VOK_PPM_STEP void PpmModel::firstHit(PpmState* s) {
@@ -68,31 +71,32 @@ VOK_PPM_STEP void PpmModel::firstHit(PpmState* s) {
 // was fetched before the search.
 VOK_PPM_STEP void PpmModel::firstHitOnFirst(PpmState* s) {
   foundState_ = s;
-  update1_0();
+  update1_0(s->successor());
 }
 
 VOK_PPM_STEP void PpmModel::firstHitPastFirst(PpmState* s) {
-  prefetchSuccessor(s);
+  uint32_t successor = s->successor();
+  prefetchAt(successor);
   foundState_ = s;
   prevSuccess_ = 0;
-  update1();
+  update1(successor);
 }
 
 VOK_PPM_STEP void PpmModel::unmaskAll() {
   for (int i = 0; i < 32; i++) symbolOpenWords_[i] = ~uint64_t(0);
 }
 
-VOK_PPM_STEP void PpmModel::update1_0() {
+VOK_PPM_STEP void PpmModel::update1_0(uint32_t successor) {
   PpmState* s = foundState_;
   prevSuccess_ = 2 * s->freq > minContext_->summFreq;
   runLength_ += prevSuccess_;
   minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
   s->freq = static_cast<uint8_t>(s->freq + 4);
   if (s->freq > kMaxFreq) rescale();
-  nextContext();
+  nextContext(successor);
 }
 
-VOK_PPM_STEP void PpmModel::update1() {
+VOK_PPM_STEP void PpmModel::update1(uint32_t successor) {
   PpmState* s = foundState_;
   s->freq = static_cast<uint8_t>(s->freq + 4);
   minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
@@ -101,19 +105,18 @@ VOK_PPM_STEP void PpmModel::update1() {
     foundState_ = --s;
     if (s->freq > kMaxFreq) rescale();
   }
-  nextContext();
+  nextContext(successor);
 }
 
-VOK_PPM_STEP void PpmModel::updateBin() {
+VOK_PPM_STEP void PpmModel::updateBin(uint32_t successor) {
   PpmState* s = foundState_;
   if (s->freq < 128) s->freq++;
   prevSuccess_ = 1;
   runLength_++;
-  nextContext();
+  nextContext(successor);
 }
 
-VOK_PPM_STEP void PpmModel::nextContext() {
-  uint32_t successor = foundState_->successor();
+VOK_PPM_STEP void PpmModel::nextContext(uint32_t successor) {
   if (orderFall_ == 0 && successor > arena_.pText) {
     minContext_ = maxContext_ = context(successor);
   } else {
