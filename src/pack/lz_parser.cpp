@@ -201,6 +201,7 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
   uint32_t n = chunkEnd - pos;
   out.start.assign(n + 1, 0);
   out.shortDist.assign(n, 0);
+  out.shortFollow.assign(n, 0);
   out.list.clear();
   out.follow.clear();
   out.slot.clear();
@@ -211,18 +212,23 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
       finder_->skip(p, end, settings_.depth, settings_.niceLength);
       continue;
     }
-    out.shortDist[p - pos] = uint16_t(finder_->shortDistance(p));
+    // After a copy of `length` at `distance` from p and one literal: how
+    // far the same distance goes on within the chunk, where two bytes fit.
+    auto followAfter = [&](uint32_t length, uint32_t distance) -> uint16_t {
+      uint32_t literalAt = p + length;
+      if (literalAt + 3 > chunkEnd) return 0;
+      return uint16_t(
+          finder_->matchLength(literalAt + 1, distance, chunkEnd, std::min(kLzMaxRepLength, chunkEnd - literalAt - 1)));
+    };
+    const uint32_t shortD = finder_->shortDistance(p);
+    out.shortDist[p - pos] = uint16_t(shortD);
+    if (shortD != 0) out.shortFollow[p - pos] = followAfter(2, shortD);
     int count = finder_->findAll(p, end, settings_.depth, settings_.niceLength, found);
     // The longest matches matter most when there are very many.
     int first = std::max(0, count - kMaxMatchesPerPosition);
     out.list.insert(out.list.end(), found + first, found + count);
     for (int m = first; m < count; m++) {
-      uint32_t literalAt = p + found[m].length;
-      uint32_t follow = 0;
-      if (literalAt + 3 <= chunkEnd)
-        follow = finder_->matchLength(literalAt + 1, found[m].distance, chunkEnd,
-                                      std::min(kLzMaxRepLength, chunkEnd - literalAt - 1));
-      out.follow.push_back(uint16_t(follow));
+      out.follow.push_back(followAfter(found[m].length, found[m].distance));
       out.slot.push_back(uint8_t(lzDistanceSlot(found[m].distance)));
     }
     if (count > 0 && found[count - 1].length >= settings_.niceLength) skipUntil = p + found[count - 1].length;
@@ -377,7 +383,7 @@ void LzParser::optimalChunk(uint32_t start, uint32_t end, const LzDistanceState&
     uint32_t shortD = chunk_.shortDist[i];
     if (shortD != 0) {
       relax(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
-      relaxFollowed(2, prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
+      relaxFollowedBy(2, chunk_.shortFollow[i], prices.shortMatch(shortD), {2, shortD, kTokenShort, 0});
     }
 
     uint32_t previous = 2;

@@ -97,6 +97,7 @@ class LzParser {
     std::vector<uint16_t> follow;
     std::vector<uint8_t> slot;  // each match's distance slot
     std::vector<uint16_t> shortDist;
+    std::vector<uint16_t> shortFollow;  // as `follow`, after the short match
   };
   void findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkMatches& out);
   ChunkMatches chunk_, ahead_;
