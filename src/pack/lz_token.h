@@ -27,7 +27,7 @@ struct LzToken {
 const uint32_t kLzMaxRepLength = kMinRepLength + kLengthValues - 1;
 const uint32_t kLzMaxMatchLength = kMinMatchLength + kLengthValues - 1;
 // Farthest distance of a short match: the last short slot's base and extra bits.
-const uint32_t kShortMaxDistance = kShortBase[kShortDistances - 1] + (1u << kShortBits[kShortDistances - 1]);
+constexpr uint32_t kShortMaxDistance = kShortBase[kShortDistances - 1] + (1u << kShortBits[kShortDistances - 1]);
 
 // The decoder adds to the length of a new-distance match by its distance.
 inline uint32_t lzLengthBonus(uint32_t distance) {

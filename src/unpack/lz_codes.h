@@ -83,8 +83,8 @@ const uint8_t kLengthBase[kLengthSlots] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   
 const uint8_t kLengthBits[kLengthSlots] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
                                            2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
 
-const uint8_t kShortBase[kShortDistances] = {0, 4, 8, 16, 32, 64, 128, 192};
-const uint8_t kShortBits[kShortDistances] = {2, 2, 3, 4, 5, 6, 6, 6};
+constexpr uint8_t kShortBase[kShortDistances] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr uint8_t kShortBits[kShortDistances] = {2, 2, 3, 4, 5, 6, 6, 6};
 
 // Distance slots: 4 slots of 0 extra bits, two each of 1..15, fourteen of 16
 // and twelve of 18; each base is the one before plus 2^(its extra bits), so
