@@ -102,11 +102,7 @@ void PackStream::packAnyPiece(const uint8_t* data, size_t size, const std::vecto
   if (fileEnded_) throw std::logic_error("a piece after the last one");
   if (size == 0 && !last) return;
   if (plan_.ppmd && !lzOpen_) {
-    nextMark_ = 0;
-    std::vector<uint8_t> filtered(data, data + size);
-    if (regions != nullptr) marks_ = *regions;
-    else marks_.clear();
-    if (regions == nullptr && plan_.filter != StreamFilter::kNone) filtered = applyFilters(filtered, plan_, fileOffset_);
+    std::vector<uint8_t> filtered = filterPiece(data, size, regions);
     std::vector<int> kindsBefore = filterKinds_;
     if (packPpmd(filtered, plan_, last)) {
       // Enter the bytes for later matches; PPMd has no history of its own
@@ -127,16 +123,21 @@ void PackStream::packAnyPiece(const uint8_t* data, size_t size, const std::vecto
   packLzPiece(data, size, regions);
 }
 
+std::vector<uint8_t> PackStream::filterPiece(const uint8_t* data, size_t size,
+                                             const std::vector<FilterRegion>* regions) {
+  nextMark_ = 0;
+  marks_.clear();
+  if (regions != nullptr) marks_ = *regions;
+  else if (plan_.filter != StreamFilter::kNone) return applyStreamFilters(data, size, plan_, fileOffset_, marks_);
+  return std::vector<uint8_t>(data, data + size);
+}
+
 void PackStream::packLzPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions) {
   size_t offset = 0;
   do {
     // A filtered piece is never longer than one finder piece.
     size_t n = std::min(kPackPieceBytes, size - offset);
-    std::vector<uint8_t> piece(data + offset, data + offset + n);
-    nextMark_ = 0;
-    if (regions != nullptr) marks_ = *regions;
-    else marks_.clear();
-    if (regions == nullptr && plan_.filter != StreamFilter::kNone) piece = applyFilters(piece, plan_, fileOffset_);
+    std::vector<uint8_t> piece = filterPiece(data + offset, n, regions);
     uint32_t at = finder_.append(piece.data(), piece.size());
     for (FilterMark& mark : marks_) mark.position += at;
     packLz(at, at + uint32_t(piece.size()), fileOffset_ == 0);

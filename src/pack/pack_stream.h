@@ -101,12 +101,10 @@ class PackStream {
   using FilterMark = FilterRegion;
 
   void resetStream();
-  // The data as the decoder's window holds it, with the filter regions in
-  // marks_ (positions relative to the data); `fileOffset` is where the
-  // data lies in its file.
-  std::vector<uint8_t> applyFilters(const std::vector<uint8_t>& data, const FilePlan& plan, uint64_t fileOffset) {
-    return applyStreamFilters(data.data(), data.size(), plan, fileOffset, marks_);
-  }
+  // A piece as the decoder's window holds it, with its filter regions in
+  // marks_ (positions relative to the piece): filtered here for the file's
+  // plan at fileOffset_, or, given `regions`, filtered already.
+  std::vector<uint8_t> filterPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions);
   // A piece, its filters applied here or, with `regions`, already.
   void packAnyPiece(const uint8_t* data, size_t size, const std::vector<FilterRegion>* regions, bool last);
   // LZ tokens for the next piece, in finder-sized parts.
