@@ -6,6 +6,12 @@ void* allocate(size_t size) { return os::heapAllocate(size); }
 
 void* allocateLarge(size_t size) { return os::heapAllocateLarge(size); }
 
+void* allocateZeroed(size_t size) { return os::pagesAllocateZeroed(size); }
+
+void releaseZeroed(void* pointer, size_t size) {
+  if (pointer != nullptr) os::pagesRelease(pointer, size);
+}
+
 void* reallocate(void* pointer, size_t size) {
   if (pointer == nullptr) return allocate(size);
   return os::heapReallocate(pointer, size);

@@ -12,6 +12,11 @@ void release(void* pointer);
 // For a large block read at random (the PPMd model): the system may back
 // it with huge pages. Null on failure; freed with release.
 void* allocateLarge(size_t size);
+// A large block that must read as zeros where never written, taken as
+// fresh pages from the system: they come zeroed and are only touched when
+// used. Null on failure; freed with releaseZeroed and the same size.
+void* allocateZeroed(size_t size);
+void releaseZeroed(void* pointer, size_t size);
 
 void fillMemory(void* destination, int value, size_t count);
 void copyMemory(void* destination, const void* source, size_t count);

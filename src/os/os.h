@@ -17,6 +17,12 @@ void heapRelease(void* pointer);
 // system allows, aligned and marked for huge pages, which spare most of the
 // address translation misses. Released with heapRelease.
 void* heapAllocateLarge(size_t size);
+// Whole pages straight from the system, already zero: nothing is written
+// (nor touched) until used, so a large block that is mostly never read
+// costs no clearing. Null on failure; released with pagesRelease and the
+// same size.
+void* pagesAllocateZeroed(size_t size);
+void pagesRelease(void* pointer, size_t size);
 [[noreturn]] void exitProcess(int code);
 uint32_t tickCount();
 // True on the NT family (wide file calls available). Always true on POSIX.

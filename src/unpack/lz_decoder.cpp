@@ -27,18 +27,18 @@ LzDecoder::LzDecoder(UnpackIO* io)
   buildTable(lowDistTable, oldLengths, kLowDistSymbols);
   buildTable(repLenTable, oldLengths, kRepLenSymbols);
   buildTable(lengthTable, oldLengths, kLengthCodeSymbols);
-  window = static_cast<uint8_t*>(allocate(kWindowSize));
-  if (window == nullptr) outOfMemory();
   // Damaged data may copy from places never written; they read as zeros
-  // rather than as whatever the heap held.
-  fillMemory(window, 0, kWindowSize);
+  // rather than as whatever the heap held. Fresh pages are zero already,
+  // and a small file touches only the few it writes.
+  window = static_cast<uint8_t*>(allocateZeroed(kWindowSize));
+  if (window == nullptr) outOfMemory();
   startFile(false);
 }
 
 LzDecoder::~LzDecoder() {
   resetFilters();
   release(filterRecord);
-  release(window);
+  releaseZeroed(window, kWindowSize);
 }
 
 void LzDecoder::startFile(bool solid) {

@@ -172,4 +172,33 @@ TEST(LzCopy, CopiesWhileAFilterRegionWaits) {
   expectSame(out[0], expected);
 }
 
+// Damaged or hostile data may copy from before the stream's start, from
+// window bytes no file has written: they read as zeros wherever the copy
+// lands in the window, never as what the memory held before, also when
+// a decoder before this one filled its whole window and went away.
+TEST(LzCopy, CopiesFromBeforeTheFirstStartReadZeros) {
+  {
+    LzScript s;
+    s.tables();
+    fillTo(s, kWindowSize + 1000);
+    s.encoder.endFile(false);
+    auto out = decodeStream({{s.finishFile(), s.history.size(), false}});
+    expectSame(out[0], s.history);
+  }
+  LzScript s;
+  s.tables();
+  s.literals("ab");
+  std::vector<uint8_t> expected = {'a', 'b'};
+  // Every source lies above the few hundred bytes written.
+  for (uint32_t distance : {4096u, 65537u, 1u << 20, kWindowSize / 2 + 7, kWindowSize - 5000}) {
+    s.encoder.match(40, distance);
+    expected.insert(expected.end(), 40, 0);
+    s.literal('c');
+    expected.push_back('c');
+  }
+  s.encoder.endFile(false);
+  auto out = decodeStream({{s.finishFile(), expected.size(), false}});
+  expectSame(out[0], expected);
+}
+
 }  // namespace

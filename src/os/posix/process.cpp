@@ -23,6 +23,13 @@ void* heapAllocateLarge(size_t size) {
   return block;
 }
 
+void* pagesAllocateZeroed(size_t size) {
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void pagesRelease(void* pointer, size_t size) { munmap(pointer, size); }
+
 void exitProcess(int code) {
   fflush(nullptr);
   _exit(code);

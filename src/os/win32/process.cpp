@@ -10,6 +10,12 @@ void heapRelease(void* pointer) { HeapFree(GetProcessHeap(), 0, pointer); }
 // Large pages need a privilege that installers do not hold.
 void* heapAllocateLarge(size_t size) { return heapAllocate(size); }
 
+void* pagesAllocateZeroed(size_t size) {
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void pagesRelease(void* pointer, size_t /*size*/) { VirtualFree(pointer, 0, MEM_RELEASE); }
+
 void exitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 uint32_t tickCount() { return GetTickCount(); }
