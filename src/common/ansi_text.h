@@ -13,15 +13,29 @@ struct DbcsTable {
 };
 
 // The process-wide table, built from the system on first use and never
-// changed afterwards.
-const DbcsTable& dbcsTable();
+// changed afterwards. Inline, as is nextChar: path routines step through
+// every name a character at a time.
+namespace ansi_detail {
+// Plain data, filled on first use: the stub has no run-time initialisation
+// of globals.
+extern DbcsTable processTable;
+extern bool processTableBuilt;
+const DbcsTable& buildProcessTable();
+}  // namespace ansi_detail
+
+inline const DbcsTable& dbcsTable() {
+  return ansi_detail::processTableBuilt ? ansi_detail::processTable : ansi_detail::buildProcessTable();
+}
 // Builds a table from the system's answers; exposed so that tests can build
 // their own tables for double-byte code pages.
 void buildDbcsTable(DbcsTable* table);
 
 // The next character: two bytes on for a lead byte, one otherwise. A lead
 // byte right before the terminator steps only onto the terminator.
-const char* nextChar(const DbcsTable& table, const char* text);
+inline const char* nextChar(const DbcsTable& table, const char* text) {
+  if (table.multiByte && table.leadByte[static_cast<uint8_t>(*text)] && text[1] != 0) return text + 2;
+  return text + 1;
+}
 // First / last occurrence of `character`, never inside a double-byte
 // character and never the terminator; null when absent.
 const char* findChar(const DbcsTable& table, const char* text, char character);
