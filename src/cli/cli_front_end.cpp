@@ -1,5 +1,6 @@
 #include "cli/cli_front_end.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -77,8 +78,15 @@ void CliFrontEnd::logText(const char* text) {
 bool CliFrontEnd::fileStart(const char* name, bool skip) {
   if (!quiet) {
     char line[kPathCapacity + 64];
-    std::snprintf(line, sizeof(line), builtInMessage(skip ? kMsgSkipping : kMsgExtracting), name);
-    std::printf("%s\n", terminalText(line).c_str());
+    const int written = std::snprintf(line, sizeof(line), builtInMessage(skip ? kMsgSkipping : kMsgExtracting), name);
+    const size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof(line) - 1);
+    // Most names need no escapes: the line goes out as formatted.
+    if (written >= 0 && isPlainTerminalText(line, length)) {
+      std::fwrite(line, 1, length, stdout);
+      std::fputc('\n', stdout);
+    } else {
+      std::printf("%s\n", terminalText(line).c_str());
+    }
   }
   return true;
 }

@@ -73,6 +73,14 @@ std::string jsonString(const std::string& utf8) {
   return out + "\"";
 }
 
+bool isPlainTerminalText(const char* text, size_t length) {
+  for (size_t i = 0; i < length; i++) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c < 0x20 || c == 0x7F || c == 0xC2) return false;
+  }
+  return true;
+}
+
 std::string terminalText(const std::string& text, bool multiLine) {
   std::string shown;
   shown.reserve(text.size());

@@ -22,3 +22,6 @@ std::string jsonString(const std::string& utf8);
 // cannot move the cursor, rewrite a line or send escape sequences. With
 // `multiLine` (a comment), line feeds and tabs stay as they are.
 std::string terminalText(const std::string& text, bool multiLine = false);
+// True when terminalText (single line) would give back `text` as it is:
+// a line per extracted file is then written without the copy.
+bool isPlainTerminalText(const char* text, size_t length);
