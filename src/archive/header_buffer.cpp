@@ -5,7 +5,7 @@
 #include "crypt/crc32.h"
 
 HeaderBuffer::HeaderBuffer(DiskFile& archive, AesDecryptor* cipher)
-    : archive_(archive), count_(0), cursor_(0), cipher_(cipher), overrun_(false) {}
+    : archive_(archive), count_(0), cursor_(0), cipher_(cipher), overrun_(false), crcEnd_(0), crcValue_(0) {}
 
 void HeaderBuffer::fill(int n) {
   if (n <= 0) return;
@@ -53,18 +53,36 @@ uint8_t HeaderBuffer::getByte() {
   return bytes_[cursor_++];
 }
 
+// Values wholly inside the delivered bytes are read at once; the byte-wise
+// forms below them handle a value cut short.
 uint16_t HeaderBuffer::getWord() {
+  if (cursor_ <= count_ - 2) {
+    const uint8_t* at = bytes_.data() + cursor_;
+    cursor_ += 2;
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+  }
   const uint16_t low = getByte();
   return static_cast<uint16_t>(low | (getByte() << 8));
 }
 
 uint32_t HeaderBuffer::getDword() {
+  if (cursor_ <= count_ - 4) {
+    const uint8_t* at = bytes_.data() + cursor_;
+    cursor_ += 4;
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+  }
   const uint32_t low = getWord();
   return low | (static_cast<uint32_t>(getWord()) << 16);
 }
 
 void HeaderBuffer::getBytes(void* destination, int n) {
   uint8_t* out = static_cast<uint8_t*>(destination);
+  if (n > 0 && cursor_ <= count_ - n) {
+    copyMemory(out, bytes_.data() + cursor_, static_cast<size_t>(n));
+    cursor_ += n;
+    return;
+  }
   for (int i = 0; i < n; i++) out[i] = getByte();
 }
 
@@ -78,5 +96,9 @@ uint32_t HeaderBuffer::parsedCrc(bool parsedOnly) const {
   int end = parsedOnly ? cursor_ : count_;
   if (end > count_) end = count_;
   if (end <= 2) return kCrcInitial;
-  return crc32Update(kCrcInitial, bytes_.data() + 2, static_cast<size_t>(end - 2));
+  if (end != crcEnd_) {
+    crcValue_ = crc32Update(kCrcInitial, bytes_.data() + 2, static_cast<size_t>(end - 2));
+    crcEnd_ = end;
+  }
+  return crcValue_;
 }

@@ -51,4 +51,9 @@ class HeaderBuffer {
   int cursor_;
   AesDecryptor* cipher_;
   bool overrun_;
+  // The last CRC asked for and where it ended: a file header's check and
+  // the block's own ask for the same bytes, and delivered bytes never
+  // change.
+  mutable int crcEnd_;
+  mutable uint32_t crcValue_;
 };
