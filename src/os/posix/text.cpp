@@ -162,10 +162,15 @@ bool wideToAnsi(const WideChar* text, char* out, int capacity) {
 void oemToAnsi(const char* text, char* out, int capacity) {
   char converted[4 * kPathCapacity];
   int length = 0;
+  const int limit = capacity < static_cast<int>(sizeof(converted)) ? capacity : sizeof(converted);
   for (const uint8_t* in = reinterpret_cast<const uint8_t*>(text); *in != 0; in++) {
+    // ASCII, nearly every name, is itself; the rest as UTF-8 of CP437.
+    if (*in < 0x80 && length + 1 < limit) {
+      converted[length++] = static_cast<char>(*in);
+      continue;
+    }
     const uint32_t code = *in < 0x80 ? *in : kCp437High[*in - 0x80];
-    if (!putUtf8(converted, &length, capacity < static_cast<int>(sizeof(converted)) ? capacity : sizeof(converted), code))
-      break;
+    if (!putUtf8(converted, &length, limit, code)) break;
   }
   converted[length] = 0;
   memcpy(out, converted, length + 1);
