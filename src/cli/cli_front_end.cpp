@@ -75,10 +75,36 @@ void CliFrontEnd::logText(const char* text) {
   if (!quiet) std::printf("%s\n", terminalText(text, true).c_str());
 }
 
+namespace {
+
+// What snprintf makes of `format` with `name` for its one "%s", assembled
+// directly (a line per extracted file); any other format goes to snprintf.
+// The length written, or -1 when snprintf fails.
+int formatNameLine(char* line, size_t capacity, const char* format, const char* name) {
+  const char* conversion = std::strstr(format, "%s");
+  if (conversion == nullptr || std::strchr(conversion + 2, '%') != nullptr ||
+      std::memchr(format, '%', static_cast<size_t>(conversion - format)) != nullptr)
+    return std::snprintf(line, capacity, format, name);
+  size_t length = 0;
+  const auto append = [&](const char* text, size_t size) {
+    const size_t room = capacity - 1 - length;
+    const size_t taken = size < room ? size : room;
+    std::memcpy(line + length, text, taken);
+    length += taken;
+  };
+  append(format, static_cast<size_t>(conversion - format));
+  append(name, std::strlen(name));
+  append(conversion + 2, std::strlen(conversion + 2));
+  line[length] = 0;
+  return static_cast<int>(length);
+}
+
+}  // namespace
+
 bool CliFrontEnd::fileStart(const char* name, bool skip) {
   if (!quiet) {
     char line[kPathCapacity + 64];
-    const int written = std::snprintf(line, sizeof(line), builtInMessage(skip ? kMsgSkipping : kMsgExtracting), name);
+    const int written = formatNameLine(line, sizeof(line), builtInMessage(skip ? kMsgSkipping : kMsgExtracting), name);
     const size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof(line) - 1);
     // Most names need no escapes: the line goes out as formatted.
     if (written >= 0 && isPlainTerminalText(line, length)) {
