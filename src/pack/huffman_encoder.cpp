@@ -4,70 +4,81 @@
 
 namespace {
 
-// Plain Huffman tree depths. Two queues instead of a heap: the leaves
-// sorted by weight, and the joined nodes, which are made in order of weight
-// and so stay sorted. Ties go to the node made first (leaves in symbol
-// order, then joined nodes in the order they were made), so the depths do
-// not depend on the sort.
-std::vector<int> huffmanDepths(const std::vector<uint64_t>& frequencies) {
-  struct Node {
-    uint64_t weight;
-    int index;  // order of making: leaves first
-  };
-  std::vector<Node> leaves;
-  std::vector<int> leafNode(frequencies.size(), -1);
-  for (size_t s = 0; s < frequencies.size(); s++) {
-    if (frequencies[s] == 0) continue;
-    leafNode[s] = int(leaves.size());
-    leaves.push_back({frequencies[s], int(leaves.size())});
+struct Leaf {
+  uint64_t weight;
+  uint32_t symbol;
+};
+
+bool lighter(const Leaf& a, const Leaf& b) { return a.weight != b.weight ? a.weight < b.weight : a.symbol < b.symbol; }
+
+// Depths of a plain Huffman tree over `leaves`, sorted by weight and then
+// symbol, into `depths` (by symbol); returns the greatest. Two queues
+// instead of a heap: the leaves, and the joined nodes, which are made in
+// order of weight and so stay sorted. Ties go to the leaf, so equal weights
+// keep a fixed shape. `parent` has room for twice the leaves.
+int huffmanDepths(const std::vector<Leaf>& leaves, std::vector<uint64_t>& joined, std::vector<uint32_t>& parent,
+                  std::vector<uint8_t>& depths) {
+  const size_t count = leaves.size();
+  if (count == 1) {
+    depths[leaves[0].symbol] = 1;
+    return 1;
   }
-  auto before = [](const Node& a, const Node& b) {
-    return a.weight != b.weight ? a.weight < b.weight : a.index < b.index;
-  };
-  std::sort(leaves.begin(), leaves.end(), before);
-  std::vector<int> parent(leaves.size() * 2, -1);
-  std::vector<Node> joined;
-  joined.reserve(leaves.size());
+  // Nodes are numbered leaves first (in sorted order), then joined nodes in
+  // the order they are made; joined[k] is the weight of node count + k.
+  joined.clear();
   size_t nextLeaf = 0, nextJoined = 0;
-  auto take = [&]() {
+  auto take = [&]() -> uint32_t {
     bool leaf = nextJoined == joined.size() ||
-                (nextLeaf < leaves.size() && before(leaves[nextLeaf], joined[nextJoined]));
-    return leaf ? leaves[nextLeaf++] : joined[nextJoined++];
+                (nextLeaf < count && leaves[nextLeaf].weight <= joined[nextJoined]);
+    if (leaf) return uint32_t(nextLeaf++);
+    return uint32_t(count + nextJoined++);
   };
-  int made = int(leaves.size());
-  while ((leaves.size() - nextLeaf) + (joined.size() - nextJoined) > 1) {
-    Node a = take();
-    Node b = take();
-    parent[a.index] = made;
-    parent[b.index] = made;
-    joined.push_back({a.weight + b.weight, made});
-    made++;
+  auto weightOf = [&](uint32_t node) { return node < count ? leaves[node].weight : joined[node - count]; };
+  for (size_t made = count; made < 2 * count - 1; made++) {
+    uint32_t a = take();
+    uint32_t b = take();
+    parent[a] = uint32_t(made);
+    parent[b] = uint32_t(made);
+    joined.push_back(weightOf(a) + weightOf(b));
   }
-  std::vector<int> depths(frequencies.size(), 0);
-  // Depth of each node, parents made after children: walk down from the root.
-  std::vector<int> nodeDepth(size_t(std::max(made, 1)), 0);
-  for (int n = made - 2; n >= 0; n--) nodeDepth[n] = nodeDepth[parent[n]] + 1;
-  for (size_t s = 0; s < frequencies.size(); s++) {
-    if (leafNode[s] < 0) continue;
-    depths[s] = std::max(nodeDepth[leafNode[s]], 1);
+  // Parents are made after their children: walk down from the root,
+  // keeping each joined node's depth in its parent slot's place.
+  const size_t root = 2 * count - 2;
+  parent[root] = 0;  // the root's depth
+  for (size_t n = root; n-- > count;) parent[n] = parent[parent[n]] + 1;
+  int deepest = 0;
+  for (size_t n = 0; n < count; n++) {
+    uint32_t depth = parent[parent[n]] + 1;
+    depths[leaves[n].symbol] = uint8_t(std::min<uint32_t>(depth, 255));
+    deepest = std::max(deepest, int(depth));
   }
-  return depths;
+  return deepest;
 }
 
 }  // namespace
 
 std::vector<uint8_t> codeLengthsFor(const std::vector<uint64_t>& frequencies, int maxLength) {
-  std::vector<uint64_t> weights(frequencies);
-  for (;;) {
-    std::vector<int> depths = huffmanDepths(weights);
-    if (*std::max_element(depths.begin(), depths.end()) <= maxLength) {
-      return std::vector<uint8_t>(depths.begin(), depths.end());
-    }
-    // Flatten the distribution and try again; used symbols stay used.
-    for (auto& w : weights) {
-      if (w != 0) w = (w >> 1) | 1;
+  std::vector<uint8_t> lengths(frequencies.size(), 0);
+  std::vector<Leaf> leaves;
+  for (size_t s = 0; s < frequencies.size(); s++)
+    if (frequencies[s] != 0) leaves.push_back({frequencies[s], uint32_t(s)});
+  if (leaves.empty()) return lengths;
+  std::sort(leaves.begin(), leaves.end(), lighter);
+  std::vector<uint64_t> joined;
+  joined.reserve(leaves.size());
+  std::vector<uint32_t> parent(2 * leaves.size());
+  while (huffmanDepths(leaves, joined, parent, lengths) > maxLength) {
+    // Flatten the distribution and try again; used symbols stay used. The
+    // order by weight survives, only new ties need their symbols in order.
+    for (Leaf& leaf : leaves) leaf.weight = (leaf.weight >> 1) | 1;
+    for (size_t i = 1; i < leaves.size(); i++) {
+      Leaf moving = leaves[i];
+      size_t j = i;
+      for (; j > 0 && lighter(moving, leaves[j - 1]); j--) leaves[j] = leaves[j - 1];
+      leaves[j] = moving;
     }
   }
+  return lengths;
 }
 
 CanonicalCode canonicalCode(const std::vector<uint8_t>& lengths) {
