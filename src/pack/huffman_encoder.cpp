@@ -60,10 +60,26 @@ int huffmanDepths(const std::vector<Leaf>& leaves, std::vector<uint64_t>& joined
 std::vector<uint8_t> codeLengthsFor(const std::vector<uint64_t>& frequencies, int maxLength) {
   std::vector<uint8_t> lengths(frequencies.size(), 0);
   std::vector<Leaf> leaves;
-  for (size_t s = 0; s < frequencies.size(); s++)
-    if (frequencies[s] != 0) leaves.push_back({frequencies[s], uint32_t(s)});
+  uint64_t heaviest = 0;
+  for (size_t s = 0; s < frequencies.size(); s++) {
+    if (frequencies[s] == 0) continue;
+    leaves.push_back({frequencies[s], uint32_t(s)});
+    heaviest = std::max(heaviest, frequencies[s]);
+  }
   if (leaves.empty()) return lengths;
-  std::sort(leaves.begin(), leaves.end(), lighter);
+  // Weight and symbol in one number sort several times faster than pairs;
+  // counts of real blocks always leave room for the symbol.
+  int symbolBits = 0;
+  while ((size_t(1) << symbolBits) < frequencies.size()) symbolBits++;
+  if (symbolBits == 0 || (symbolBits < 64 && (heaviest >> (64 - symbolBits)) == 0)) {
+    std::vector<uint64_t> keys(leaves.size());
+    for (size_t i = 0; i < leaves.size(); i++) keys[i] = leaves[i].weight << symbolBits | leaves[i].symbol;
+    std::sort(keys.begin(), keys.end());
+    const uint64_t symbolMask = (uint64_t(1) << symbolBits) - 1;
+    for (size_t i = 0; i < leaves.size(); i++) leaves[i] = {keys[i] >> symbolBits, uint32_t(keys[i] & symbolMask)};
+  } else {
+    std::sort(leaves.begin(), leaves.end(), lighter);
+  }
   std::vector<uint64_t> joined;
   joined.reserve(leaves.size());
   std::vector<uint32_t> parent(2 * leaves.size());

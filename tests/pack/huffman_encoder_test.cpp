@@ -127,7 +127,7 @@ TEST(HuffmanEncoder, LengthsMatchTheReferenceOnEveryKindOfTable) {
   for (int round = 0; round < 3000; round++) {
     const size_t size = 1 + random() % 320;
     std::vector<uint64_t> frequencies(size, 0);
-    const int kind = round % 5;
+    const int kind = round % 6;
     for (size_t s = 0; s < size; s++) {
       const uint64_t r = random();
       switch (kind) {
@@ -143,8 +143,11 @@ TEST(HuffmanEncoder, LengthsMatchTheReferenceOnEveryKindOfTable) {
         case 3:  // skewed like literal counts of a block
           frequencies[s] = r % 3 == 0 ? 0 : (r >> 50) / (1 + s);
           break;
-        default:  // large counts, halved many times before they fit
+        case 4:  // large counts, halved many times before they fit
           frequencies[s] = (r >> 20) >> (r % 36);
+          break;
+        default:  // a few huge counts (their sum still fits)
+          frequencies[s] = r % 8 == 0 ? (r >> 8) | uint64_t(1) << 55 : 0;
       }
     }
     if (kind == 2 && size > 40) {
