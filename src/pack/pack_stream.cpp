@@ -264,21 +264,25 @@ void PackStream::writeLzBlocks(std::vector<LzSegment>& segments, bool fileStart)
   }
 
   // Neighbours that one table set codes more cheaply than two are merged.
+  // The running block's tables are those fitted in the step before.
   std::vector<LzSegment> merged;
   merged.push_back(std::move(blocks[0]));
+  LzTableLengths a = blocks.size() > 1 ? fitTables(merged.back().stats) : LzTableLengths();
   for (size_t i = 1; i < blocks.size(); i++) {
     LzSegment& running = merged.back();
     LzSymbolStats both = running.stats;
     both.merge(blocks[i].stats);
-    LzTableLengths a = fitTables(running.stats), b = fitTables(blocks[i].stats), m = fitTables(both);
+    LzTableLengths b = fitTables(blocks[i].stats), m = fitTables(both);
     uint64_t apart = symbolBits(running.stats, a) + symbolBits(blocks[i].stats, b) +
                      tableSetBits(b, a.lengths, shortestTables_);
     if (symbolBits(both, m) <= apart) {
       running.stats = both;
       running.tokens.insert(running.tokens.end(), blocks[i].tokens.begin(), blocks[i].tokens.end());
       running.end = blocks[i].end;
+      a = std::move(m);
     } else {
       merged.push_back(std::move(blocks[i]));
+      a = std::move(b);
     }
   }
 
