@@ -226,8 +226,9 @@ void LzParser::findMatches(uint32_t pos, uint32_t chunkEnd, uint32_t end, ChunkM
     int count = finder_->findAll(p, end, settings_.depth, settings_.niceLength, found);
     // The longest matches matter most when there are very many.
     int first = std::max(0, count - kMaxMatchesPerPosition);
-    out.list.insert(out.list.end(), found + first, found + count);
+    // One at a time: a call to memmove costs more than the few there are.
     for (int m = first; m < count; m++) {
+      out.list.push_back(found[m]);
       out.follow.push_back(followAfter(found[m].length, found[m].distance));
       out.slot.push_back(uint8_t(lzDistanceSlot(found[m].distance)));
     }

@@ -50,8 +50,12 @@ struct LzDistanceState {
     lastLength = length;
   }
   void useRep(int index, uint32_t length) {
+    // Spelled out: the compiler makes the loop of this a call to memmove,
+    // taken for every rep in every pricing pass.
     uint32_t distance = recent[index];
-    for (int i = index; i > 0; i--) recent[i] = recent[i - 1];
+    if (index >= 3) recent[3] = recent[2];
+    if (index >= 2) recent[2] = recent[1];
+    if (index >= 1) recent[1] = recent[0];
     recent[0] = distance;
     lastLength = length;
   }
