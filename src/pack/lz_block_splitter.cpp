@@ -29,8 +29,15 @@ std::vector<LzSegment> splitIntoBlocks(const std::vector<LzSegment>& segments, c
   if (segments.empty()) return blocks;
 
   // Tokens with their positions, and the first token of every unit.
+  // Reserved whole: grown by doubling, the copies and the fresh pages
+  // they touch cost more than the split itself.
+  size_t tokenCount = 0;
+  for (const LzSegment& segment : segments) tokenCount += segment.tokens.size();
   std::vector<FlatToken> tokens;
+  tokens.reserve(tokenCount);
   std::vector<size_t> unitStart;
+  const uint32_t span = segments.back().end > segments[0].start ? segments.back().end - segments[0].start : 0;
+  unitStart.reserve(span / std::max<uint32_t>(1, settings.unitBytes) + 2);
   uint32_t nextUnit = segments[0].start;
   for (const LzSegment& segment : segments) {
     uint32_t pos = segment.start;
