@@ -122,15 +122,19 @@ std::vector<uint8_t> ArchiveSink::mainBytes() const {
 
 // The writer lays out and checks every header form; a scratch writer that
 // has seen the same main block gives one header (encrypted if so chosen)
-// with its CRC.
-std::vector<uint8_t> ArchiveSink::headerBytes(const FileEntry& entry, bool subBlock) const {
+// with its CRC. Returns where the next header starts in the scratch bytes.
+size_t ArchiveSink::startScratch(ArchiveWriter& writer) const {
   MainEntry main;
   if (!settings_.headerPassword.empty()) main.flags |= kMainEncryptedHeaders;
-  ArchiveWriter writer;
   writer.marker();
   writer.mainBlock(main);
   if (!settings_.headerPassword.empty()) writer.setHeaderPassword(settings_.headerPassword, settings_.headerSalt);
-  const size_t at = writer.size();
+  return writer.size();
+}
+
+std::vector<uint8_t> ArchiveSink::headerBytes(const FileEntry& entry, bool subBlock) const {
+  ArchiveWriter writer;
+  const size_t at = startScratch(writer);
   if (subBlock)
     writer.subBlock(entry);
   else
@@ -142,13 +146,8 @@ std::vector<uint8_t> ArchiveSink::headerBytes(const FileEntry& entry, bool subBl
 std::vector<uint8_t> ArchiveSink::endBytes(bool another) const {
   EndEntry end;
   end.flags = another ? kEndNextVolume : 0;
-  MainEntry main;
-  if (!settings_.headerPassword.empty()) main.flags |= kMainEncryptedHeaders;
   ArchiveWriter writer;
-  writer.marker();
-  writer.mainBlock(main);
-  if (!settings_.headerPassword.empty()) writer.setHeaderPassword(settings_.headerPassword, settings_.headerSalt);
-  const size_t at = writer.size();
+  const size_t at = startScratch(writer);
   writer.endBlock(end);
   const std::vector<uint8_t>& all = writer.bytes();
   return std::vector<uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(at), all.end());

@@ -75,6 +75,7 @@ class ArchiveSink {
   };
 
   std::vector<uint8_t> mainBytes() const;
+  size_t startScratch(ArchiveWriter& writer) const;
   std::vector<uint8_t> headerBytes(const FileEntry& entry, bool subBlock) const;
   std::vector<uint8_t> endBytes(bool another) const;
   bool startVolume();
